@@ -1,0 +1,60 @@
+// Hooks for end-to-end tests, mounted only with --test-hooks: publish a
+// game version, make a version's download answer with an HTML page, read
+// the password-reset mails, add a software file.
+
+import { Hono } from 'hono';
+import { ApiError, ok } from '../envelope.js';
+import { readJson, requiredText } from '../http.js';
+import { DEFAULT_LAUNCH_EXE, gameArchive } from '../demo.js';
+import { MSG } from '../messages.js';
+import { gameView } from './games.js';
+
+/** @param {import('../app.js').Services} s */
+export function devRoutes(s) {
+  const r = new Hono();
+
+  /** @param {string} id */
+  const gameOr404 = (id) => {
+    const game = s.store.game(id);
+    if (!game) throw new ApiError(404, MSG.GAME_NOT_FOUND);
+    return game;
+  };
+
+  // Body: version, optional launch_exe (default bin/start.sh), optional
+  // make_current (default true).
+  r.post('/games/:id/versions', async (c) => {
+    const game = gameOr404(c.req.param('id'));
+    const body = await readJson(c);
+    const version = requiredText(body, 'version', 64);
+    const launchExe = typeof body.launch_exe === 'string' && body.launch_exe ? body.launch_exe : DEFAULT_LAUNCH_EXE;
+    if (s.store.version(game.id, version)) throw new ApiError(409, MSG.VERSION_EXISTS);
+    s.store.addVersion({
+      gameId: game.id, version, launchExe, makeCurrent: body.make_current !== false,
+      archive: gameArchive({ id: game.id, name: game.name, version, launchExe }),
+    });
+    return ok(c, { game: gameView(s, s.store.game(game.id)), versions: s.store.versions(game.id) }, 201);
+  });
+
+  // Body: enabled (bool). While enabled, the version's download link answers
+  // 200 with an HTML page instead of the ZIP archive.
+  r.put('/games/:id/versions/:version/serve-html', async (c) => {
+    const body = await readJson(c);
+    const changed = s.store.setServeHtml(c.req.param('id'), c.req.param('version'), body.enabled !== false);
+    if (!changed) throw new ApiError(404, MSG.VERSION_NOT_FOUND);
+    return ok(c, { serve_html: body.enabled !== false });
+  });
+
+  r.get('/outbox', (c) => ok(c, s.outbox));
+
+  // Body: name, content_base64, optional content_type.
+  r.post('/software', async (c) => {
+    const body = await readJson(c);
+    const name = requiredText(body, 'name', 200);
+    const content = Buffer.from(typeof body.content_base64 === 'string' ? body.content_base64 : '', 'base64');
+    const type = typeof body.content_type === 'string' && body.content_type ? body.content_type : 'application/octet-stream';
+    s.store.putSoftware(name, type, content);
+    return ok(c, { name, size: content.length }, 201);
+  });
+
+  return r;
+}

@@ -1,0 +1,63 @@
+// Files the server hands out itself: game covers (public, since installed
+// games keep their address), and game archives and software installers
+// behind signed, time-limited links.
+
+import { Hono } from 'hono';
+import { ApiError } from '../envelope.js';
+import { MSG } from '../messages.js';
+
+const enc = encodeURIComponent;
+
+/** @param {string} gameId */
+export const coverPath = (gameId) => `/files/games/${enc(gameId)}/cover.svg`;
+/** @param {string} gameId @param {string} version */
+export const archivePath = (gameId, version) =>
+  `/files/games/${enc(gameId)}/${enc(version)}/${enc(gameId)}-${enc(version)}.zip`;
+/** @param {string} name */
+export const softwarePath = (name) => `/files/software/${enc(name)}`;
+
+/** Served instead of an archive when a test asks for a download that is not a ZIP. */
+const NOT_A_ZIP_PAGE = `<!doctype html>
+<html lang="en"><head><meta charset="utf-8"><title>Maintenance</title></head>
+<body><h1>Service temporarily unavailable</h1><p>Please try again later.</p></body></html>
+`;
+
+/** @param {import('../app.js').Services} s */
+export function fileRoutes(s) {
+  const r = new Hono();
+
+  /** @param {import('hono').Context} c */
+  const requireSignature = (c) => {
+    const path = new URL(c.req.url).pathname;
+    if (!s.links.verify(path, c.req.query('expires'), c.req.query('sig'))) throw new ApiError(403, MSG.LINK_INVALID);
+  };
+
+  r.get('/games/:id/cover.svg', (c) => {
+    const game = s.store.game(c.req.param('id'));
+    if (!game) throw new ApiError(404, MSG.GAME_NOT_FOUND);
+    return c.body(game.cover_svg, 200, { 'Content-Type': 'image/svg+xml', 'Cache-Control': 'public, max-age=300' });
+  });
+
+  r.get('/games/:id/:version/:file', (c) => {
+    requireSignature(c);
+    const row = s.store.archive(c.req.param('id'), c.req.param('version'));
+    if (!row) throw new ApiError(404, MSG.VERSION_NOT_FOUND);
+    if (row.serve_html) return c.html(NOT_A_ZIP_PAGE);
+    return c.body(row.archive, 200, {
+      'Content-Type': 'application/zip',
+      'Content-Disposition': `attachment; filename="${c.req.param('file').replace(/"/g, '')}"`,
+    });
+  });
+
+  r.get('/software/:name', (c) => {
+    requireSignature(c);
+    const file = s.store.software(c.req.param('name'));
+    if (!file) throw new ApiError(404, MSG.SOFTWARE_NOT_FOUND);
+    return c.body(file.content, 200, {
+      'Content-Type': file.content_type,
+      'Content-Disposition': `attachment; filename="${file.name.replace(/"/g, '')}"`,
+    });
+  });
+
+  return r;
+}

@@ -1,0 +1,60 @@
+// The demo organization, its accounts, and the shared demo catalogue.
+// Seeding again keeps what exists and resets the demo passwords to the one
+// given, so that the printed password always works.
+
+import { DEFAULT_LAUNCH_EXE, DEMO_GAMES, coverSvg, gameArchive, softwareFiles } from './demo.js';
+
+export const DEMO_ORGANIZATION = 'Quorix Demo Arcade';
+export const DEMO_ACCOUNTS = [
+  { email: 'owner@demo.quorix.test', name: 'Demo Owner', role: 'owner' },
+  { email: 'admin@demo.quorix.test', name: 'Demo Admin', role: 'admin' },
+  { email: 'member@demo.quorix.test', name: 'Demo Member', role: 'member' },
+];
+
+/**
+ * @param {{ auth: import('./auth.js').Auth, store: import('./store.js').Store, password: string }} o
+ */
+export async function seedDemo({ auth, store, password }) {
+  const ctx = await auth.$context;
+  const hash = await ctx.password.hash(password);
+
+  let orgId = store.meta('demo_organization_id');
+  let org = orgId ? store.organization(orgId) : undefined;
+  if (!org) {
+    org = store.createOrganization(DEMO_ORGANIZATION);
+    store.setMeta('demo_organization_id', org.id);
+  }
+
+  for (const account of DEMO_ACCOUNTS) {
+    const existing = await ctx.internalAdapter.findUserByEmail(account.email);
+    let userId;
+    if (existing) {
+      userId = existing.user.id;
+      await ctx.internalAdapter.updatePassword(userId, hash);
+    } else {
+      const { user } = await auth.api.signUpEmail({ body: { name: account.name, email: account.email, password } });
+      userId = user.id;
+    }
+    if (!store.membershipOf(userId)) store.addMember(org.id, userId, account.role);
+  }
+
+  for (const g of DEMO_GAMES) {
+    if (store.game(g.id)) continue;
+    store.createGame({ id: g.id, name: g.name, organizationId: null, coverSvg: coverSvg(g.name, g.hue), currentVersion: g.versions.at(-1) ?? '' });
+    for (const version of g.versions) {
+      store.addVersion({
+        gameId: g.id, version, launchExe: DEFAULT_LAUNCH_EXE, makeCurrent: true,
+        archive: gameArchive({ id: g.id, name: g.name, version, hue: g.hue }),
+      });
+    }
+  }
+
+  for (const f of softwareFiles()) {
+    if (!store.software(f.name)) store.putSoftware(f.name, f.contentType, f.content);
+  }
+
+  return {
+    organization: store.organization(org.id),
+    accounts: DEMO_ACCOUNTS.map((a) => ({ email: a.email, password, role: a.role })),
+  };
+}
