@@ -1,0 +1,37 @@
+#include "bridge/fs_commands.hpp"
+
+#include <cerrno>
+#include <filesystem>
+
+#include "core/env.hpp"
+#include "core/files.hpp"
+
+namespace quorix::fs_commands {
+
+namespace fs = std::filesystem;
+
+bool check_folder_exists(const std::string& path) {
+  std::error_code ec;
+  return fs::exists(env::expand_percent_vars(path), ec) && !ec;
+}
+
+std::expected<void, std::string> remove_directory(const std::string& path) {
+  const std::string expanded = env::expand_percent_vars(path);
+  auto fail = [&](const std::string& why) {
+    return std::unexpected("Impossible de supprimer " + expanded + " : " + why);
+  };
+  std::error_code ec;
+  auto status = fs::symlink_status(expanded, ec);
+  if (ec || !fs::exists(status)) return fail(files::system_error_text(ENOENT));
+  if (!fs::is_directory(status)) return fail(files::system_error_text(ENOTDIR));
+  fs::remove_all(expanded, ec);
+  if (ec) return fail(ec.message());
+  return {};
+}
+
+void register_commands(bridge::Table& t) {
+  t.sync("check_folder_exists", bridge::args<std::string>("path"), check_folder_exists);
+  t.sync("remove_directory", bridge::args<std::string>("path"), remove_directory);
+}
+
+}  // namespace quorix::fs_commands

@@ -1,0 +1,96 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "bridge/args.hpp"
+#include "bridge/reply.hpp"
+
+namespace quorix::bridge {
+
+namespace detail {
+
+template <class T>
+struct is_expected : std::false_type {};
+template <class T, class E>
+struct is_expected<std::expected<T, E>> : std::true_type {};
+
+template <class T>
+Reply to_reply(T&& value) {
+  using V = std::decay_t<T>;
+  if constexpr (std::is_same_v<V, RawBytes>) {
+    return Reply{std::forward<T>(value)};
+  } else if constexpr (is_optional<V>::value) {
+    if (!value) return Reply{ordered_json(nullptr)};
+    return to_reply(std::move(*value));
+  } else {
+    return Reply{ordered_json(std::forward<T>(value))};
+  }
+}
+
+template <class F, class Tuple>
+Result call(F& f, Tuple&& args) {
+  using R = decltype(std::apply(f, std::forward<Tuple>(args)));
+  if constexpr (std::is_void_v<R>) {
+    std::apply(f, std::forward<Tuple>(args));
+    return Reply{ordered_json(nullptr)};
+  } else if constexpr (is_expected<R>::value) {
+    auto r = std::apply(f, std::forward<Tuple>(args));
+    if (!r) return std::unexpected(std::move(r.error()));
+    if constexpr (std::is_void_v<typename R::value_type>) {
+      return Reply{ordered_json(nullptr)};
+    } else {
+      return to_reply(std::move(*r));
+    }
+  } else {
+    return to_reply(std::apply(f, std::forward<Tuple>(args)));
+  }
+}
+
+}  // namespace detail
+
+// The command table: every command's name, its thread of execution, and a handler that
+// decodes the declared arguments and runs the body.
+class Table {
+ public:
+  using Handler = std::function<Result(const json& args)>;
+  struct Entry {
+    std::string name;
+    bool async = false;
+    Handler handler;
+  };
+
+  template <class... T, class F>
+  void sync(std::string name, ArgSpec<T...> spec, F body) {
+    add(std::move(name), false, wrap(name, std::move(spec), std::move(body)));
+  }
+
+  template <class... T, class F>
+  void async(std::string name, ArgSpec<T...> spec, F body) {
+    add(std::move(name), true, wrap(name, std::move(spec), std::move(body)));
+  }
+
+  const Entry* find(std::string_view name) const;
+  std::vector<std::string> names() const;
+  size_t size() const { return entries_.size(); }
+
+ private:
+  template <class... T, class F>
+  static Handler wrap(const std::string& name, ArgSpec<T...> spec, F body) {
+    return [name, spec = std::move(spec), body = std::move(body)](const json& args) mutable -> Result {
+      auto decoded = spec.decode(args, name);
+      if (!decoded) return std::unexpected(decoded.error());
+      return detail::call(body, std::move(*decoded));
+    };
+  }
+
+  void add(std::string name, bool async, Handler handler);
+
+  std::map<std::string, Entry, std::less<>> entries_;
+};
+
+}  // namespace quorix::bridge

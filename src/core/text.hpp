@@ -1,0 +1,24 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorix::text {
+
+// Trims ASCII and Unicode-agnostic white space (space, tab, CR, LF, VT, FF) on both ends.
+std::string_view trim(std::string_view s);
+std::string trimmed(std::string_view s);
+
+bool iequals_ascii(std::string_view a, std::string_view b);
+bool starts_with(std::string_view s, std::string_view prefix);
+
+// Replaces every occurrence of `from` (non-empty) by `to`, left to right, without rescanning.
+std::string replace_all(std::string_view s, std::string_view from, std::string_view to);
+
+std::vector<std::string_view> split_lines(std::string_view s);
+std::string to_hex(const unsigned char* data, size_t size);
+
+// Takes bytes as UTF-8, replacing invalid sequences with U+FFFD.
+std::string utf8_lossy(std::string_view bytes);
+
+}  // namespace quorix::text

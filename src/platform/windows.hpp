@@ -1,0 +1,32 @@
+#pragma once
+// The application windows, looked up by label ("main", "cursor-overlay"). The desktop
+// shell installs a host; without one (headless host, command line) no window exists.
+#include <expected>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace quorix::platform {
+
+class Window {
+ public:
+  virtual ~Window() = default;
+  virtual bool is_maximized() = 0;
+  virtual std::expected<void, std::string> unmaximize() = 0;
+  virtual std::expected<void, std::string> set_fullscreen(bool on) = 0;
+  virtual std::expected<void, std::string> set_always_on_top(bool on) = 0;
+  virtual std::expected<void, std::string> set_resizable(bool on) = 0;
+  virtual std::expected<void, std::string> set_minimizable(bool on) = 0;
+  virtual std::expected<void, std::string> set_closable(bool on) = 0;
+};
+
+class WindowHost {
+ public:
+  virtual ~WindowHost() = default;
+  virtual std::shared_ptr<Window> find(std::string_view label) = 0;
+};
+
+void set_window_host(std::shared_ptr<WindowHost> host);
+std::shared_ptr<Window> find_window(std::string_view label);
+
+}  // namespace quorix::platform

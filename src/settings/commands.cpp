@@ -1,0 +1,60 @@
+#include "settings/commands.hpp"
+
+#include "settings/flags.hpp"
+#include "settings/games.hpp"
+#include "settings/identity.hpp"
+#include "settings/sign_in.hpp"
+#include "settings/startup_entry.hpp"
+#include "settings/window_modes.hpp"
+
+namespace quorix::settings {
+
+using bridge::args;
+using bridge::no_args;
+
+namespace {
+
+void register_flag(bridge::Table& t, const char* getter, const char* setter, Flag flag) {
+  t.sync(getter, no_args(), [flag] { return get_flag(flag); });
+  t.sync(setter, args<bool>("enabled"), [flag](bool enabled) { return set_flag(flag, enabled); });
+}
+
+}  // namespace
+
+void register_commands(bridge::Table& t) {
+  t.sync("get_machine_id", no_args(), get_machine_id);
+  t.sync("get_hostname", no_args(), get_hostname);
+  t.sync("read_machine_token", no_args(), read_machine_token);
+  t.sync("write_machine_token", args<std::string>("token"), write_machine_token);
+  t.sync("delete_machine_token", no_args(), delete_machine_token);
+  t.sync("read_cached_session", no_args(), read_cached_session);
+  t.sync("write_cached_session", args<std::string>("json"), write_cached_session);
+  t.sync("delete_cached_session", no_args(), delete_cached_session);
+
+  t.sync("read_game_info", args<std::string>("gameId"), [](const std::string& id) -> ordered_json {
+    auto info = read_game_info(id);
+    return info ? to_json(*info) : ordered_json(nullptr);
+  });
+  t.sync("write_game_info",
+         args<std::string, std::string, std::string, std::string, std::string>("gameId", "name", "version",
+                                                                               "launchExe", "coverUrl"),
+         write_game_info);
+  t.sync("list_installed_games", no_args(), [] {
+    ordered_json out = ordered_json::array();
+    for (const auto& g : list_installed_games()) out.push_back(to_json(g));
+    return out;
+  });
+
+  register_flag(t, "get_kiosk_on_startup", "set_kiosk_on_startup", Flag::kiosk_on_startup);
+  register_flag(t, "get_steamvr_on_startup", "set_steamvr_on_startup", Flag::steamvr_on_startup);
+  register_flag(t, "steamvr_hidden_on_startup", "set_steamvr_hidden_on_startup", Flag::steamvr_hidden_on_startup);
+  register_flag(t, "get_dnp_hot_folder_on_startup", "set_dnp_hot_folder_on_startup", Flag::dnp_hot_folder_on_startup);
+  register_flag(t, "get_mouse_control_on_startup", "set_mouse_control_on_startup", Flag::mouse_control_on_startup);
+
+  t.sync("apply_kiosk_mode", args<bool>("enabled"), apply_kiosk_mode);
+  t.sync("set_always_on_top", args<bool>("enabled"), set_always_on_top);
+  t.sync("get_windows_startup", no_args(), get_windows_startup);
+  t.sync("set_windows_startup", args<bool>("enabled"), set_windows_startup);
+}
+
+}  // namespace quorix::settings

@@ -1,0 +1,81 @@
+// quorixctl: the command bridge from the command line.
+//   quorixctl commands                      lists the registered commands
+//   quorixctl [--events] invoke NAME [JSON]  runs one command and prints its result
+#include <cstdio>
+#include <future>
+#include <iostream>
+#include <string>
+
+#include "app/command_table.hpp"
+#include "bridge/dispatch.hpp"
+#include "bridge/events.hpp"
+
+namespace {
+
+int usage() {
+  std::cerr << "usage: quorixctl commands\n"
+               "       quorixctl [--events] invoke NAME ['JSON-ARGS']\n";
+  return 2;
+}
+
+void write_all(FILE* f, const std::string& s) {
+  std::fwrite(s.data(), 1, s.size(), f);
+  std::fflush(f);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace quorix;
+  std::vector<std::string> rest;
+  bool events = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--events") events = true;
+    else rest.push_back(a);
+  }
+  if (rest.empty()) return usage();
+
+  const auto& table = app::command_table();
+  if (rest[0] == "commands" && rest.size() == 1) {
+    for (const auto& name : table.names()) std::cout << name << '\n';
+    return 0;
+  }
+  if (rest[0] != "invoke" || rest.size() < 2 || rest.size() > 3) return usage();
+
+  json args = json::object();
+  if (rest.size() == 3) {
+    args = json::parse(rest[2], nullptr, false);
+    if (args.is_discarded()) {
+      std::cerr << "quorixctl: the arguments are not valid JSON\n";
+      return 2;
+    }
+  }
+
+  if (events) {
+    bridge::events().subscribe([](const std::string& name, const ordered_json& payload) {
+      ordered_json line;
+      line["event"] = name;
+      line["payload"] = payload;
+      write_all(stderr, line.dump() + "\n");
+    });
+  }
+
+  std::promise<bridge::Result> promise;
+  auto future = promise.get_future();
+  bridge::Dispatcher dispatcher(table, [](std::function<void()> task) { task(); }, ThreadPool::shared());
+  dispatcher.dispatch(rest[1], std::move(args), [&](bridge::Result r) { promise.set_value(std::move(r)); });
+  auto result = future.get();
+
+  if (!result) {
+    write_all(stderr, result.error() + "\n");
+    return 1;
+  }
+  if (auto* raw = std::get_if<bridge::RawBytes>(&*result)) {
+    std::fwrite(raw->bytes.data(), 1, raw->bytes.size(), stdout);
+    std::fflush(stdout);
+    return 0;
+  }
+  write_all(stdout, std::get<ordered_json>(*result).dump() + "\n");
+  return 0;
+}
