@@ -59,6 +59,8 @@ export async function createAuth(o) {
     // The end-to-end suites create many accounts from one address in a short time.
     rateLimit: { enabled: false },
     telemetry: { enabled: false },
+    // Its warnings would name unknown e-mails on reset requests.
+    logger: { level: 'error' },
     advanced: o.cookieSameSite === 'none'
       ? { defaultCookieAttributes: { sameSite: 'none', secure: true } }
       : {},

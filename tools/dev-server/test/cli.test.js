@@ -1,0 +1,64 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { once } from 'node:events';
+import { createInterface } from 'node:readline';
+import { fileURLToPath } from 'node:url';
+import { DEFAULT_DEMO_PASSWORD, parseConfig } from '../src/config.js';
+
+const MAIN = fileURLToPath(new URL('../src/main.js', import.meta.url));
+
+test('options and their environment twins', () => {
+  const cases = [
+    { argv: [], env: {}, expect: { port: 0, db: null, uiOrigins: [], seed: false, testHooks: false, demoPassword: DEFAULT_DEMO_PASSWORD, cookieSameSite: 'lax' } },
+    { argv: ['--port', '4100', '--db=/tmp/x.db'], env: { PORT: '9' }, expect: { port: 4100, db: '/tmp/x.db' } },
+    { argv: [], env: { PORT: '4101', DEV_SERVER_DB: '/tmp/y.db', SEED: '1', TEST_HOOKS: 'true' }, expect: { port: 4101, db: '/tmp/y.db', seed: true, testHooks: true } },
+    {
+      argv: ['--ui-origin', 'http://a:1,http://b:2/', '--ui-origin=app://localhost'], env: { UI_ORIGINS: 'http://c:3' },
+      expect: { uiOrigins: ['http://c:3', 'http://a:1', 'http://b:2', 'app://localhost'] },
+    },
+    { argv: ['--seed-only', '--demo-password', 'pw-123456'], env: {}, expect: { seed: true, seedOnly: true, demoPassword: 'pw-123456' } },
+    { argv: ['--public-origin', 'http://host:8/', '--cookie-same-site', 'None'], env: {}, expect: { publicOrigin: 'http://host:8', cookieSameSite: 'none' } },
+  ];
+  for (const { argv, env, expect } of cases) {
+    const config = parseConfig(argv, env);
+    for (const [key, value] of Object.entries(expect)) assert.deepEqual(config[key], value, `${argv.join(' ')} → ${key}`);
+  }
+});
+
+test('invalid options are refused', () => {
+  for (const argv of [['--port', '70000'], ['--port', 'x'], ['--port'], ['--nope'], ['stray'], ['--seed=1'], ['--cookie-same-site', 'strict'], ['--link-ttl', '0']]) {
+    assert.throws(() => parseConfig(argv, {}), undefined, argv.join(' '));
+  }
+});
+
+test('the program prints one READY line with its address and serves on it', async () => {
+  const child = spawn(process.execPath, [MAIN, '--seed', '--demo-password', 'printed-pw-1'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  try {
+    const lines = [];
+    let ready;
+    for await (const line of createInterface({ input: child.stdout })) {
+      lines.push(line);
+      if (line.startsWith('DEV_SERVER_READY ')) { ready = JSON.parse(line.slice('DEV_SERVER_READY '.length)); break; }
+    }
+    assert.ok(ready, lines.join('\n'));
+    assert.match(ready.url, /^http:\/\/127\.0\.0\.1:\d+$/);
+    assert.equal(ready.url, `http://127.0.0.1:${ready.port}`);
+    assert.ok(ready.port > 0);
+    const owner = ready.demo.accounts.find((a) => a.role === 'owner');
+    assert.equal(owner.password, 'printed-pw-1');
+    assert.ok(lines.some((l) => l.includes(owner.email) && l.includes('printed-pw-1')), 'credentials printed');
+
+    const health = await fetch(`${ready.url}/health`);
+    assert.equal(health.status, 200);
+    const signIn = await fetch(`${ready.url}/api/auth/sign-in/email`, {
+      method: 'POST', headers: { 'content-type': 'application/json', origin: ready.url },
+      body: JSON.stringify({ email: owner.email, password: owner.password }),
+    });
+    assert.equal(signIn.status, 200, 'the printed demo account signs in');
+  } finally {
+    child.kill('SIGTERM');
+    if (child.exitCode === null) await once(child, 'exit');
+  }
+  assert.equal(child.exitCode, 0, 'stops cleanly on SIGTERM');
+});
