@@ -1,0 +1,36 @@
+import { lazy, Suspense } from 'react';
+import { Navigate, Route, Routes } from 'react-router-dom';
+import { KioskController } from './components/KioskController';
+import { Layout } from './components/Layout';
+import { Loader } from './components/Loader';
+import { ProtectedRoute } from './components/ProtectedRoute';
+import { SessionOverview } from './components/SessionOverview';
+import { SessionSync } from './session/SessionSync';
+
+const LoginPage = lazy(() => import('./pages/LoginPage'));
+const RegisterPage = lazy(() => import('./pages/RegisterPage'));
+
+export function App() {
+  return (
+    <>
+      <SessionSync />
+      <KioskController />
+      <Suspense fallback={<Loader />}>
+        <Routes>
+          <Route path="/login" element={<LoginPage />} />
+          <Route path="/register" element={<RegisterPage />} />
+          <Route
+            element={
+              <ProtectedRoute>
+                <Layout />
+              </ProtectedRoute>
+            }
+          >
+            <Route index element={<SessionOverview />} />
+          </Route>
+          <Route path="*" element={<Navigate to="/" replace />} />
+        </Routes>
+      </Suspense>
+    </>
+  );
+}

@@ -1,0 +1,26 @@
+import { m } from 'motion/react';
+import type { ReactNode } from 'react';
+import { useTranslation } from 'react-i18next';
+import logo from '../assets/logo.svg';
+import { TitleBar } from './TitleBar';
+
+/** Frame of the pages reachable without a session: title bar and a centred card. */
+export function AuthCard({ subtitle, children, footer }: { subtitle: string; children: ReactNode; footer: ReactNode }) {
+  const { t } = useTranslation();
+  return (
+    <div className="app-frame">
+      <TitleBar />
+      <div className="auth-screen">
+        <m.div className="auth-card" initial={{ opacity: 0, y: 16 }} animate={{ opacity: 1, y: 0 }} transition={{ duration: 0.3 }}>
+          <div className="auth-header">
+            <img src={logo} alt="" />
+            <h1>{t('shell.product')}</h1>
+            <p>{subtitle}</p>
+          </div>
+          {children}
+          <div className="auth-footer">{footer}</div>
+        </m.div>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,120 @@
+import { Crosshair } from 'lucide-react';
+import { useEffect, useRef, useState } from 'react';
+import { useNavigate } from 'react-router-dom';
+import { invokeTolerant, isInLauncher, listen, registerShortcut } from '../bridge';
+import { useSessionStore } from '../stores/sessionStore';
+import { holdState, HOLD_TO_CALIBRATE_MS } from '../trackers/calibrationHold';
+import type { TrackerRecord } from '../trackers/records';
+
+const MOUSE_STATE_POLL_MS = 3000;
+const HOLD_CHECK_MS = 200;
+const SHORTCUT_DEBOUNCE_MS = 500;
+
+type Buttons = Pick<TrackerRecord, 'index' | 'connected' | 'trigger' | 'grip'>;
+
+/**
+ * Starts a screen calibration from anywhere: trigger + grip held for 10 s on the first
+ * connected tracker, or Ctrl+Shift+C.
+ */
+export function CalibrationGlobal() {
+  const navigate = useNavigate();
+  const requestCalibration = useSessionStore((s) => s.requestCalibration);
+  const trackers = useRef<Buttons[]>([]);
+  const [anyConnected, setAnyConnected] = useState(false);
+  const [calibrated, setCalibrated] = useState<boolean | null>(null);
+  const [countdown, setCountdown] = useState<number | null>(null);
+
+  useEffect(() => {
+    if (!isInLauncher()) return;
+    const off = listen<TrackerRecord[]>('trackers_update', ({ payload }) => {
+      if (!Array.isArray(payload)) return;
+      trackers.current = payload.filter((t) => t.connected);
+      setAnyConnected(trackers.current.length > 0);
+    });
+    let alive = true;
+    const poll = async () => {
+      const state = await invokeTolerant<{ calibrated?: boolean }>('get_mouse_control_state');
+      if (alive && state) setCalibrated(state.calibrated === true);
+    };
+    void poll();
+    const pollTimer = setInterval(() => void poll(), MOUSE_STATE_POLL_MS);
+    return () => {
+      alive = false;
+      off();
+      clearInterval(pollTimer);
+    };
+  }, []);
+
+  useEffect(() => {
+    let holdStart: number | null = null;
+    let heldIndex: number | null = null;
+    const timer = setInterval(() => {
+      const first = trackers.current[0];
+      const held = !!first && !!first.trigger && !!first.grip;
+      if (!held || (heldIndex !== null && first.index !== heldIndex)) {
+        holdStart = null;
+        heldIndex = null;
+        setCountdown(null);
+        return;
+      }
+      if (holdStart === null) {
+        holdStart = Date.now();
+        heldIndex = first.index;
+      }
+      const state = holdState(Date.now() - holdStart);
+      if (state.kind === 'fire') {
+        holdStart = null;
+        heldIndex = null;
+        setCountdown(null);
+        requestCalibration(first.index);
+        navigate('/trackers');
+      } else {
+        setCountdown(state.kind === 'countdown' ? state.seconds : null);
+      }
+    }, HOLD_CHECK_MS);
+    return () => clearInterval(timer);
+  }, [navigate, requestCalibration]);
+
+  useEffect(() => {
+    let last = 0;
+    let unregister: (() => void) | null = null;
+    let cancelled = false;
+    void registerShortcut('CmdOrCtrl+Shift+C', () => {
+      const now = Date.now();
+      if (now - last < SHORTCUT_DEBOUNCE_MS) return;
+      last = now;
+      const first = trackers.current[0];
+      if (!first) return;
+      requestCalibration(first.index);
+      navigate('/trackers');
+    }).then((off) => {
+      if (cancelled) off();
+      else unregister = off;
+    });
+    return () => {
+      cancelled = true;
+      unregister?.();
+    };
+  }, [navigate, requestCalibration]);
+
+  if (countdown !== null) {
+    return (
+      <div className="banner banner-calibration" role="status">
+        <Crosshair size={16} />
+        Calibration dans {countdown}s — relâchez pour annuler
+      </div>
+    );
+  }
+  if (calibrated === false && anyConnected) {
+    return (
+      <div className="banner banner-calibration" role="status">
+        <Crosshair size={16} />
+        <span>
+          Calibration nécessaire : <strong>Gâchette + Grip {HOLD_TO_CALIBRATE_MS / 1000}s</strong> sur le tracker · <kbd>Ctrl + Shift + C</kbd>{' '}
+          au clavier
+        </span>
+      </div>
+    );
+  }
+  return null;
+}

@@ -1,0 +1,61 @@
+import { useEffect } from 'react';
+import { useNavigate } from 'react-router-dom';
+import { desktopWindow, invokeTolerant, isInLauncher, registerShortcut } from '../bridge';
+import { useSessionStore } from '../stores/sessionStore';
+
+const LEAVE_KIOSK_SHORTCUT = 'Ctrl+Shift+K';
+
+/** Kiosk mode on the UI side: applied at start when its option is on, left with Ctrl+Shift+K. */
+export function KioskController() {
+  const navigate = useNavigate();
+  const kiosk = useSessionStore((s) => s.isKioskMode);
+
+  useEffect(() => {
+    if (!isInLauncher()) return;
+    let cancelled = false;
+    void (async () => {
+      const onStartup = await invokeTolerant<boolean>('get_kiosk_on_startup');
+      if (cancelled) return;
+      const store = useSessionStore.getState();
+      store.setKioskOnStartup(onStartup === true);
+      if (onStartup !== true) return;
+      await invokeTolerant('apply_kiosk_mode', { enabled: true });
+      if (cancelled) return;
+      store.setIsKioskMode(true);
+      navigate('/', { replace: true });
+    })();
+    return () => {
+      cancelled = true;
+    };
+    // The option is read once, when the page starts.
+  }, []);
+
+  useEffect(() => {
+    if (!kiosk) return;
+    let unregister: (() => void) | null = null;
+    let cancelled = false;
+    void registerShortcut(LEAVE_KIOSK_SHORTCUT, () => {
+      void invokeTolerant('apply_kiosk_mode', { enabled: false });
+      useSessionStore.getState().setIsKioskMode(false);
+    }).then((off) => {
+      if (cancelled) off();
+      else unregister = off;
+    });
+
+    const keepOnTop = () => void invokeTolerant('set_always_on_top', { enabled: true });
+    const win = desktopWindow();
+    const offFocus = win
+      ? win.onFocusChanged((focused) => {
+          if (focused) keepOnTop();
+        })
+      : (window.addEventListener('focus', keepOnTop), () => window.removeEventListener('focus', keepOnTop));
+
+    return () => {
+      cancelled = true;
+      unregister?.();
+      offFocus();
+    };
+  }, [kiosk]);
+
+  return null;
+}

@@ -1,0 +1,54 @@
+import { useEffect } from 'react';
+import { Outlet } from 'react-router-dom';
+import { desktopUpdater } from '../bridge';
+import { useConnectivityMonitor } from '../connectivity/useConnectivityMonitor';
+import { useSessionStore } from '../stores/sessionStore';
+import { useUpdateStore } from '../stores/updateStore';
+import { CalibrationGlobal } from './CalibrationGlobal';
+import { NavRail } from './NavRail';
+import { OfflineBanner } from './OfflineBanner';
+import { SteamVrBanner } from './SteamVrBanner';
+import { TitleBar } from './TitleBar';
+import { TrackerStatusStrip } from './TrackerStatusStrip';
+import { UpdateBanner } from './UpdateBanner';
+
+const FIRST_UPDATE_CHECK_DELAY_MS = 3000;
+
+function useFirstUpdateCheck() {
+  useEffect(() => {
+    if (!desktopUpdater()) return;
+    const timer = setTimeout(() => {
+      const { hasCheckedOnce, checking, checkNow } = useUpdateStore.getState();
+      if (!hasCheckedOnce && !checking) void checkNow();
+    }, FIRST_UPDATE_CHECK_DELAY_MS);
+    return () => clearTimeout(timer);
+  }, []);
+}
+
+/** Frame of every signed-in page. In kiosk mode only the rail and the page remain. */
+export function Layout() {
+  const kiosk = useSessionStore((s) => s.isKioskMode);
+  useConnectivityMonitor();
+  useFirstUpdateCheck();
+
+  return (
+    <div className="app-frame">
+      <TitleBar />
+      {!kiosk && (
+        <>
+          <OfflineBanner />
+          <UpdateBanner />
+          <SteamVrBanner />
+          <CalibrationGlobal />
+        </>
+      )}
+      <div className="layout-body">
+        <NavRail />
+        <main className="page">
+          <Outlet />
+        </main>
+      </div>
+      {!kiosk && <TrackerStatusStrip />}
+    </div>
+  );
+}

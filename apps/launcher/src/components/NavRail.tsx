@@ -1,0 +1,33 @@
+import { useTranslation } from 'react-i18next';
+import { NavLink } from 'react-router-dom';
+import logo from '../assets/logo.svg';
+import { NAV_ITEMS, type NavItem } from '../navigation';
+
+function RailLink({ item }: { item: NavItem }) {
+  const { t } = useTranslation();
+  const title = t(item.titleKey);
+  const Icon = item.icon;
+  return (
+    <NavLink to={item.path} end={item.path === '/'} title={title} aria-label={title} className={({ isActive }) => `rail-link${isActive ? ' active' : ''}`}>
+      <Icon size={20} />
+    </NavLink>
+  );
+}
+
+export function NavRail() {
+  const { t } = useTranslation();
+  return (
+    <nav className="rail">
+      <NavLink to="/" className="rail-logo" title={t('shell.product')} aria-label={t('shell.product')}>
+        <img src={logo} alt="" />
+      </NavLink>
+      {NAV_ITEMS.filter((i) => i.placement !== 'bottom').map((item) => (
+        <RailLink key={item.path} item={item} />
+      ))}
+      <div className="rail-spacer" />
+      {NAV_ITEMS.filter((i) => i.placement === 'bottom').map((item) => (
+        <RailLink key={item.path} item={item} />
+      ))}
+    </nav>
+  );
+}

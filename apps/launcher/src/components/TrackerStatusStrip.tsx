@@ -1,0 +1,59 @@
+import { useEffect, useState } from 'react';
+import { invokeTolerant, listen } from '../bridge';
+import {
+  poseState,
+  sameLighthouses,
+  sameStrip,
+  stripTrackers,
+  type LighthouseRecord,
+  type StripTracker,
+  type TrackerRecord,
+} from '../trackers/records';
+import { BatteryGauge } from './BatteryGauge';
+
+/** Bottom strip: every connected tracker and every base station with its pose state. */
+export function TrackerStatusStrip() {
+  const [trackers, setTrackers] = useState<StripTracker[]>([]);
+  const [lighthouses, setLighthouses] = useState<LighthouseRecord[]>([]);
+
+  useEffect(() => {
+    const updateLighthouses = (next: LighthouseRecord[]) =>
+      setLighthouses((current) => (sameLighthouses(current, next) ? current : next));
+    void invokeTolerant('start_tracker_stream');
+    const offTrackers = listen<TrackerRecord[]>('trackers_update', ({ payload }) => {
+      if (!Array.isArray(payload)) return;
+      const next = stripTrackers(payload);
+      setTrackers((current) => (sameStrip(current, next) ? current : next));
+    });
+    const offLighthouses = listen<LighthouseRecord[]>('lighthouses_update', ({ payload }) => {
+      if (Array.isArray(payload)) updateLighthouses(payload);
+    });
+    void invokeTolerant<LighthouseRecord[]>('list_lighthouses').then((list) => {
+      if (Array.isArray(list)) updateLighthouses(list);
+    });
+    return () => {
+      offTrackers();
+      offLighthouses();
+    };
+  }, []);
+
+  if (trackers.length === 0 && lighthouses.length === 0) return null;
+
+  return (
+    <footer className="status-strip" data-testid="tracker-strip">
+      {trackers.map((t) => (
+        <span key={`t${t.index}`} className="status-item">
+          <span className={`dot ${poseState(t)}`} />
+          {t.serial}
+          <BatteryGauge level={t.battery} charging={t.is_charging === true} title={t.is_charging ? 'En charge' : 'Sur batterie'} />
+        </span>
+      ))}
+      {lighthouses.map((l) => (
+        <span key={`l${l.index}`} className="status-item" title={l.model}>
+          <span className={`dot ${poseState(l)}`} />
+          {l.serial}
+        </span>
+      ))}
+    </footer>
+  );
+}
