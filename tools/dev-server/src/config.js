@@ -12,7 +12,7 @@ export const USAGE = `Usage: node src/main.js [options]
   --public-origin URL    base address written into download links (env PUBLIC_ORIGIN;
                          default: the bound address)
   --seed                 create the demo organization, accounts and games (env SEED=1)
-  --seed-only            seed, print the demo accounts and exit
+  --seed-only            seed the --db file, print the demo accounts and exit
   --demo-password TEXT   password of the demo accounts (env DEMO_PASSWORD; default "${DEFAULT_DEMO_PASSWORD}")
   --test-hooks           enable the /dev/... routes used by end-to-end tests (env TEST_HOOKS=1)
   --secret TEXT          session-signing secret (env BETTER_AUTH_SECRET; default: random per run)
@@ -97,9 +97,11 @@ export function parseConfig(argv, env = {}) {
 
   const publicOrigin = last('public-origin') ?? env.PUBLIC_ORIGIN ?? null;
   const seedOnly = given.has('seed-only');
+  const db = last('db') ?? env.DEV_SERVER_DB ?? null;
+  if (seedOnly && !db) throw new Error('--seed-only needs --db (a temporary database would be lost)');
   return {
     port,
-    db: last('db') ?? env.DEV_SERVER_DB ?? null,
+    db,
     uiOrigins: [...new Set(uiOrigins)],
     publicOrigin: publicOrigin ? publicOrigin.replace(/\/+$/, '') : null,
     seed: seedOnly || given.has('seed') || truthy(env.SEED),

@@ -128,8 +128,10 @@ export class Store {
       .run(randomUUID(), orgId, userId, role, now(), seq);
   }
 
-  /** Members with their account's name, e-mail and picture, owner first, then in joining order. */
-  /** @param {string} orgId */
+  /**
+   * Members with their account's name, e-mail and picture, owner first, then in joining order.
+   * @param {string} orgId
+   */
   members(orgId) {
     return this.db.prepare(`
       SELECT m.id, m.user_id, u.name, u.email, u.image, m.role
@@ -207,8 +209,10 @@ export class Store {
 
   // --- games ---
 
-  /** Published games visible to an organization: its own and the shared catalogue. */
-  /** @param {string | null} orgId */
+  /**
+   * Published games visible to an organization: its own and the shared catalogue.
+   * @param {string | null} orgId
+   */
   games(orgId) {
     return this.db.prepare(`
       SELECT id, name, current_version, is_published, created_at FROM game

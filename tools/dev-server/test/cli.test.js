@@ -17,7 +17,7 @@ test('options and their environment twins', () => {
       argv: ['--ui-origin', 'http://a:1,http://b:2/', '--ui-origin=app://localhost'], env: { UI_ORIGINS: 'http://c:3' },
       expect: { uiOrigins: ['http://c:3', 'http://a:1', 'http://b:2', 'app://localhost'] },
     },
-    { argv: ['--seed-only', '--demo-password', 'pw-123456'], env: {}, expect: { seed: true, seedOnly: true, demoPassword: 'pw-123456' } },
+    { argv: ['--seed-only', '--demo-password', 'pw-123456'], env: { DEV_SERVER_DB: '/tmp/z.db' }, expect: { seed: true, seedOnly: true, demoPassword: 'pw-123456' } },
     { argv: ['--public-origin', 'http://host:8/', '--cookie-same-site', 'None'], env: {}, expect: { publicOrigin: 'http://host:8', cookieSameSite: 'none' } },
   ];
   for (const { argv, env, expect } of cases) {
@@ -27,7 +27,7 @@ test('options and their environment twins', () => {
 });
 
 test('invalid options are refused', () => {
-  for (const argv of [['--port', '70000'], ['--port', 'x'], ['--port'], ['--nope'], ['stray'], ['--seed=1'], ['--cookie-same-site', 'strict'], ['--link-ttl', '0']]) {
+  for (const argv of [['--port', '70000'], ['--port', 'x'], ['--port'], ['--nope'], ['stray'], ['--seed=1'], ['--cookie-same-site', 'strict'], ['--link-ttl', '0'], ['--seed-only']]) {
     assert.throws(() => parseConfig(argv, {}), undefined, argv.join(' '));
   }
 });
