@@ -99,6 +99,15 @@ test('software download addresses', async () => {
   assert.ok(readZip(file.body).some((e) => e.name === 'QuorixDemoTool/tool.sh' && (e.mode & 0o111) === 0o111));
   assert.equal((await user.get('/api/software/NoSuchSetup.exe/download-url')).status, 404);
   assert.equal((await new Client(server.url).get('/api/software/QuorixDemoTool.zip/download-url')).status, 401);
+
+  const bytes = Buffer.from('MZ fake installer');
+  const added = await fetch(`${server.url}/dev/software`, {
+    method: 'POST', headers: { 'content-type': 'application/json' },
+    body: JSON.stringify({ name: 'Added Setup 1.0.exe', content_base64: bytes.toString('base64') }),
+  });
+  assert.equal(added.status, 201);
+  const link = await user.data(user.get(`/api/software/${encodeURIComponent('Added Setup 1.0.exe')}/download-url`));
+  assert.ok((await download(link.url)).body.equals(bytes));
 });
 
 test('test hook: publishing a version makes it current', async () => {
