@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <set>
+#include <sstream>
+
+#include "child.hpp"
+#include "core/json.hpp"
+#include "platform/process.hpp"
+#include "test_env.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using quorix::json;
+using quorix::test::http;
+
+class Hosts : public quorix::test::SandboxTest {
+ protected:
+  std::string bin(const char* name) { return (quorix::test::binary_dir() / name).string(); }
+
+  quorix::platform::process::Output ctl(const std::vector<std::string>& args) {
+    auto out = quorix::platform::process::run(bin("quorixctl"), args);
+    EXPECT_TRUE(out.has_value());
+    return out.value_or(quorix::platform::process::Output{});
+  }
+};
+
+TEST_F(Hosts, QuorixctlListsTheApplicationShellCommands) {
+  auto out = ctl({"commands"});
+  ASSERT_EQ(out.exit_code, 0);
+  std::set<std::string> names;
+  std::istringstream in(out.out);
+  for (std::string line; std::getline(in, line);) names.insert(line);
+  const std::set<std::string> expected = {
+      "get_machine_id", "get_hostname", "read_machine_token", "write_machine_token", "delete_machine_token",
+      "read_cached_session", "write_cached_session", "delete_cached_session", "read_game_info", "write_game_info",
+      "list_installed_games", "get_kiosk_on_startup", "set_kiosk_on_startup", "apply_kiosk_mode",
+      "set_always_on_top", "get_windows_startup", "set_windows_startup", "get_steamvr_on_startup",
+      "set_steamvr_on_startup", "steamvr_hidden_on_startup", "set_steamvr_hidden_on_startup",
+      "get_dnp_hot_folder_on_startup", "set_dnp_hot_folder_on_startup", "get_mouse_control_on_startup",
+      "set_mouse_control_on_startup", "check_folder_exists", "remove_directory"};
+  EXPECT_EQ(names, expected);
+  for (const auto& n : names) {
+    EXPECT_GE(n.size(), 11u) << n;
+    EXPECT_LE(n.size(), 35u) << n;
+  }
+}
+
+TEST_F(Hosts, QuorixctlPrintsResultsAndErrors) {
+  auto ok = ctl({"invoke", "set_kiosk_on_startup", R"({"enabled":true})"});
+  EXPECT_EQ(ok.exit_code, 0);
+  EXPECT_EQ(ok.out, "null\n");
+  EXPECT_EQ(ctl({"invoke", "get_kiosk_on_startup"}).out, "true\n");
+
+  auto bad = ctl({"invoke", "remove_directory", R"({"path":"%APPDATA%/none"})"});
+  EXPECT_EQ(bad.exit_code, 1);
+  EXPECT_EQ(bad.out, "");
+  EXPECT_EQ(bad.err, "Impossible de supprimer " + (appdata() / "none").string() + " : No such file or directory\n");
+
+  auto unknown = ctl({"invoke", "get_machine"});
+  EXPECT_EQ(unknown.exit_code, 1);
+  EXPECT_NE(unknown.err.find("unknown command"), std::string::npos);
+}
+
+class HeadlessHost : public Hosts {
+ protected:
+  void SetUp() override {
+    Hosts::SetUp();
+    write(root / "ui" / "index.html", "<!doctype html><title>Quorix</title>");
+    write(root / "ui" / "assets" / "app.js", "console.log(1)");
+    write(root / "secret.txt", "outside");
+    host = std::make_unique<quorix::test::Child>(bin("quorix-headless"),
+                                                 std::vector<std::string>{"--port", "0", "--static", (root / "ui").string()});
+    auto line = host->read_line();
+    const std::string prefix = "QUORIX_HEADLESS_READY ";
+    ASSERT_TRUE(line.starts_with(prefix)) << line;
+    auto ready = json::parse(line.substr(prefix.size()));
+    port = ready["port"].get<unsigned short>();
+    token = ready["token"];
+    ASSERT_EQ(ready["url"], "http://127.0.0.1:" + std::to_string(port) + "/?token=" + token);
+    origin = "http://127.0.0.1:" + std::to_string(port);
+  }
+
+  quorix::test::HttpReply post(const std::string& name, const std::string& body, const std::string& headers) {
+    return http(port, "POST", "/api/invoke/" + name, headers + "Content-Type: application/json\r\n", body);
+  }
+  std::string auth() const { return "X-Quorix-Token: " + token + "\r\nOrigin: " + origin + "\r\n"; }
+
+  std::unique_ptr<quorix::test::Child> host;
+  unsigned short port = 0;
+  std::string token, origin;
+};
+
+TEST_F(HeadlessHost, InvokesCommandsWithTheToken) {
+  auto r = post("set_mouse_control_on_startup", R"({"enabled":true})", auth());
+  EXPECT_EQ(r.status, 200);
+  EXPECT_EQ(r.body, "null");
+  EXPECT_EQ(read(data_folder() / "mouse_control_on_startup.txt"), "1");
+
+  auto bad = post("set_mouse_control_on_startup", R"({"enabled":1})", auth());
+  EXPECT_EQ(bad.status, 422);
+  EXPECT_EQ(json::parse(bad.body)["error"],
+            "invalid argument `enabled` for command `set_mouse_control_on_startup`: expected a boolean, got integer 1");
+
+  auto unknown = post("no_such_command_x", "{}", auth());
+  EXPECT_EQ(unknown.status, 404);
+
+  auto commands = http(port, "GET", "/api/commands", auth());
+  EXPECT_EQ(json::parse(commands.body).size(), 27u);
+}
+
+TEST_F(HeadlessHost, RefusesMissingTokenForeignOriginAndForeignHost) {
+  const std::string body = R"({"enabled":true})";
+  struct Case {
+    std::string headers;
+    int status;
+  };
+  const Case cases[] = {
+      {"Origin: " + origin + "\r\n", 401},
+      {"X-Quorix-Token: " + std::string(64, '0') + "\r\nOrigin: " + origin + "\r\n", 401},
+      {"X-Quorix-Token: " + token + "\r\nOrigin: http://evil.example\r\n", 403},
+      {"X-Quorix-Token: " + token + "\r\nOrigin: http://127.0.0.1:1\r\n", 403},
+      {"X-Quorix-Token: " + token + "\r\nOrigin: null\r\n", 403},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(post("set_kiosk_on_startup", body, c.headers).status, c.status) << c.headers;
+  }
+  EXPECT_FALSE(fs::exists(data_folder() / "kiosk_on_startup.txt"));
+
+  // A rebound DNS name pointing at us is refused by the Host check.
+  int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(port);
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  std::string req = "GET /api/commands?token=" + token + " HTTP/1.1\r\nHost: evil.example\r\nConnection: close\r\n\r\n";
+  ::send(s, req.data(), req.size(), MSG_NOSIGNAL);
+  char buf[64] = {};
+  ::recv(s, buf, sizeof buf - 1, 0);
+  ::close(s);
+  EXPECT_TRUE(std::string(buf).starts_with("HTTP/1.1 421")) << buf;
+}
+
+TEST_F(HeadlessHost, ServesTheUiBehindTheTokenCookie) {
+  EXPECT_EQ(http(port, "GET", "/").status, 401);
+  auto page = http(port, "GET", "/?token=" + token);
+  EXPECT_EQ(page.status, 200);
+  EXPECT_NE(page.headers.find("set-cookie: quorix_token=" + token + "; path=/; httponly; samesite=strict"),
+            std::string::npos);
+
+  const std::string cookie = "Cookie: quorix_token=" + token + "\r\n";
+  auto js = http(port, "GET", "/assets/app.js", cookie);
+  EXPECT_EQ(js.status, 200);
+  EXPECT_NE(js.headers.find("content-type: text/javascript"), std::string::npos);
+  EXPECT_EQ(http(port, "GET", "/library/game-1", cookie).body, "<!doctype html><title>Quorix</title>");
+  EXPECT_EQ(http(port, "GET", "/missing.js", cookie).status, 404);
+  for (const char* escape : {"/../secret.txt", "/assets/../../secret.txt", "/%2e%2e/secret.txt"}) {
+    EXPECT_EQ(http(port, "GET", escape, cookie).status, 404) << escape;
+  }
+}
+
+TEST_F(HeadlessHost, StreamsEventsAsServerSentEvents) {
+  int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(port);
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  std::string req = "GET /api/events?token=" + token + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                    "\r\nOrigin: " + origin + "\r\n\r\n";
+  ::send(s, req.data(), req.size(), MSG_NOSIGNAL);
+  std::string got;
+  char buf[1024];
+  while (got.find("retry: 1000\n\n") == std::string::npos) {
+    ssize_t n = ::recv(s, buf, sizeof buf, 0);
+    ASSERT_GT(n, 0);
+    got.append(buf, static_cast<size_t>(n));
+  }
+  ::close(s);
+  EXPECT_NE(got.find("Content-Type: text/event-stream"), std::string::npos) << got;
+}
+
+}  // namespace

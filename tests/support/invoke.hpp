@@ -1,0 +1,14 @@
+#pragma once
+#include <string>
+
+#include "bridge/reply.hpp"
+#include "core/json.hpp"
+
+namespace quorix::test {
+
+// Calls a registered command the way a host does, awaiting async ones.
+bridge::Result invoke(const std::string& name, const json& args = json::object());
+// The JSON result of a command that must succeed.
+ordered_json invoke_ok(const std::string& name, const json& args = json::object());
+
+}  // namespace quorix::test

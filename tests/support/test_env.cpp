@@ -1,0 +1,89 @@
+#include "test_env.hpp"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace quorix::test {
+
+namespace fs = std::filesystem;
+
+fs::path source_dir() { return QUORIX_SOURCE_DIR; }
+fs::path binary_dir() { return QUORIX_BINARY_DIR; }
+
+ScopedEnv::~ScopedEnv() {
+  for (const auto& [name, value] : saved_) {
+    if (value) ::setenv(name.c_str(), value->c_str(), 1);
+    else ::unsetenv(name.c_str());
+  }
+}
+
+void ScopedEnv::remember(const std::string& name) {
+  if (saved_.contains(name)) return;
+  const char* v = std::getenv(name.c_str());
+  saved_[name] = v ? std::optional<std::string>(v) : std::nullopt;
+}
+
+void ScopedEnv::set(const std::string& name, const std::string& value) {
+  remember(name);
+  ::setenv(name.c_str(), value.c_str(), 1);
+}
+
+void ScopedEnv::unset(const std::string& name) {
+  remember(name);
+  ::unsetenv(name.c_str());
+}
+
+void SandboxTest::SetUp() {
+  auto tmpl = (fs::temp_directory_path() / "quorix-test-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+  root = tmpl;
+  fs::create_directories(root / "home");
+  env.set("APPDATA", appdata().string());
+  env.set("LOCALAPPDATA", localappdata().string());
+  env.set("HOME", (root / "home").string());
+  env.set("QUORIX_REGISTRY_FILE", (root / "registry.json").string());
+  env.set("QUORIX_PROTECT_KEY_FILE", (root / "home" / "user.key").string());
+  env.set("PATH", (source_dir() / "sim" / "bin").string() + ":" + std::getenv("PATH"));
+  for (const char* v : {"QUORIX_SIM_DISK_SERIALS", "QUORIX_SIM_PRODUCT_UUID", "QUORIX_SIM_MACS",
+                        "QUORIX_SIM_WMIC_SILENT", "COMPUTERNAME", "QUORIX_SIM_ELEVATED"})
+    env.unset(v);
+}
+
+void SandboxTest::TearDown() {
+  std::error_code ec;
+  fs::remove_all(root, ec);
+}
+
+void SandboxTest::use_only_tools(const std::vector<std::string>& sim_tools,
+                                 const std::vector<std::string>& system_tools) {
+  auto bin = root / "bin";
+  fs::create_directories(bin);
+  for (const auto& t : sim_tools) fs::create_symlink(source_dir() / "sim" / "bin" / t, bin / t);
+  // The stand-ins are shell scripts: keep the shell.
+  std::vector<std::string> system = system_tools;
+  system.push_back("sh");
+  for (const auto& t : system) {
+    for (const char* dir : {"/usr/bin", "/bin"}) {
+      fs::path p = fs::path(dir) / t;
+      if (fs::exists(p) && !fs::exists(bin / t)) fs::create_symlink(p, bin / t);
+    }
+  }
+  env.set("PATH", bin.string());
+}
+
+void SandboxTest::write(const fs::path& path, const std::string& content) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+std::string SandboxTest::read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace quorix::test

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
+
+#include "bridge/dispatch.hpp"
+#include "bridge/events.hpp"
+
+namespace {
+
+using namespace quorix;
+using bridge::args;
+using bridge::no_args;
+
+bridge::Result call(const bridge::Table& t, const std::string& name, const json& a) {
+  std::promise<bridge::Result> p;
+  bridge::Dispatcher d(t, [](std::function<void()> f) { f(); }, ThreadPool::shared());
+  d.dispatch(name, a, [&](bridge::Result r) { p.set_value(std::move(r)); });
+  return p.get_future().get();
+}
+
+ordered_json value(const bridge::Result& r) { return std::get<ordered_json>(*r); }
+
+TEST(ArgumentDecoding, RejectsTheFirstBadKeyInListedOrderWithoutRunningTheBody) {
+  bridge::Table t;
+  int runs = 0;
+  t.sync("decode_probe_cmd",
+         args<std::string, bool, int, double, std::optional<std::string>, std::vector<std::string>>(
+             "name", "enabled", "count", "ratio", "note", "list"),
+         [&](const std::string&, bool, int, double, const std::optional<std::string>&,
+             const std::vector<std::string>&) { ++runs; });
+
+  const json good = {{"name", "n"}, {"enabled", true}, {"count", 3}, {"ratio", 1}, {"list", {"a"}}};
+  struct Case {
+    json args;
+    const char* expected_error;  // nullptr: accepted
+  };
+  auto with = [&](const char* key, json v) {
+    json a = good;
+    a[key] = std::move(v);
+    return a;
+  };
+  auto without = [&](const char* key) {
+    json a = good;
+    a.erase(key);
+    return a;
+  };
+  const Case cases[] = {
+      {good, nullptr},
+      {with("note", nullptr), nullptr},
+      {with("note", "x"), nullptr},
+      {with("extra", 42), nullptr},
+      {with("ratio", 0.5), nullptr},
+      {without("name"), "invalid argument `name` for command `decode_probe_cmd`: missing required key"},
+      {with("enabled", "true"),
+       "invalid argument `enabled` for command `decode_probe_cmd`: expected a boolean, got string \"true\""},
+      {with("count", 1.5), "invalid argument `count` for command `decode_probe_cmd`: expected an integer, got number 1.5"},
+      {with("count", 5000000000LL), "invalid argument `count` for command `decode_probe_cmd`: integer out of range"},
+      {with("ratio", "1"), "invalid argument `ratio` for command `decode_probe_cmd`: expected a number, got string \"1\""},
+      {with("note", 7), "invalid argument `note` for command `decode_probe_cmd`: expected a string, got integer 7"},
+      {with("list", json::array({"a", 1})),
+       "invalid argument `list` for command `decode_probe_cmd`: element 1: expected a string, got integer 1"},
+      {with("enabled", nullptr), "invalid argument `enabled` for command `decode_probe_cmd`: expected a boolean, got null"},
+      // two bad keys: the first in listed order is named
+      {[&] { json a = without("count"); a["name"] = 1; return a; }(),
+       "invalid argument `name` for command `decode_probe_cmd`: expected a string, got integer 1"},
+      {json::array(), "invalid argument `name` for command `decode_probe_cmd`: missing required key"},
+  };
+  int accepted = 0;
+  for (const auto& c : cases) {
+    auto r = call(t, "decode_probe_cmd", c.args);
+    if (c.expected_error) {
+      ASSERT_FALSE(r.has_value()) << c.args.dump();
+      EXPECT_EQ(r.error(), c.expected_error);
+    } else {
+      ASSERT_TRUE(r.has_value()) << c.args.dump() << ": " << r.error();
+      ++accepted;
+    }
+  }
+  EXPECT_EQ(runs, accepted);
+}
+
+TEST(Dispatch, UnknownNamesAreRejectedExactly) {
+  bridge::Table t;
+  t.sync("get_machine_id", no_args(), [] { return std::string("id"); });
+  EXPECT_EQ(value(call(t, "get_machine_id", json::object())), "id");
+  for (const char* name : {"GET_MACHINE_ID", "get_machine_id ", "get_machine", ""}) {
+    auto r = call(t, name, json::object());
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error(), bridge::unknown_command_text(name));
+  }
+}
+
+TEST(Dispatch, RepliesCarryNullValuesErrorsAndRawBytes) {
+  bridge::Table t;
+  t.sync("returns_nothing", no_args(), [] {});
+  t.sync("returns_failure", no_args(), []() -> std::expected<void, std::string> { return std::unexpected("Échec : x"); });
+  t.sync("returns_nullopt", no_args(), []() -> std::optional<std::string> { return std::nullopt; });
+  t.sync("returns_raw_bytes", no_args(), [] { return bridge::RawBytes{{0, 255, 10}}; });
+  t.sync("throws_an_error", no_args(), []() -> bool { throw std::runtime_error("boom"); });
+
+  EXPECT_TRUE(value(call(t, "returns_nothing", {})).is_null());
+  EXPECT_EQ(call(t, "returns_failure", {}).error(), "Échec : x");
+  EXPECT_TRUE(value(call(t, "returns_nullopt", {})).is_null());
+  auto raw = call(t, "returns_raw_bytes", {});
+  EXPECT_EQ(std::get<bridge::RawBytes>(*raw).bytes, (std::vector<std::uint8_t>{0, 255, 10}));
+  EXPECT_EQ(call(t, "throws_an_error", {}).error(), "boom");
+}
+
+TEST(Dispatch, SyncCommandsRunOneAtATimeInArrivalOrderWhileAsyncOnesRunBeside) {
+  bridge::Table t;
+  std::vector<int> order;
+  std::atomic<int> in_sync{0}, overlap{0};
+  std::promise<void> release;
+  auto released = release.get_future().share();
+  t.sync("sync_step_cmd", args<int>("n"), [&](int n) {
+    if (in_sync.fetch_add(1) != 0) ++overlap;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    order.push_back(n);
+    in_sync.fetch_sub(1);
+  });
+  t.async("async_wait_cmd", no_args(), [released] { released.wait(); return true; });
+
+  bridge::SerialExecutor serial;
+  bridge::Dispatcher d(t, serial.executor(), ThreadPool::shared());
+  std::promise<bridge::Result> async_done;
+  d.dispatch("async_wait_cmd", json::object(), [&](bridge::Result r) { async_done.set_value(std::move(r)); });
+
+  constexpr int n = 40;
+  std::vector<std::promise<void>> done(n);
+  for (int i = 0; i < n; ++i) d.dispatch("sync_step_cmd", {{"n", i}}, [&, i](bridge::Result) { done[i].set_value(); });
+  for (auto& p : done) p.get_future().wait();  // the async command is still blocked
+
+  std::vector<int> expected(n);
+  for (int i = 0; i < n; ++i) expected[i] = i;
+  EXPECT_EQ(order, expected);
+  EXPECT_EQ(overlap.load(), 0);
+  release.set_value();
+  EXPECT_EQ(value(async_done.get_future().get()), true);
+}
+
+TEST(Events, ReachEveryListenerFromAnyThreadUntilUnsubscribed) {
+  bridge::EventSink sink;
+  std::mutex m;
+  std::vector<std::string> a, b;
+  auto ida = sink.subscribe([&](const std::string& n, const ordered_json& p) {
+    std::lock_guard l(m);
+    a.push_back(n + p.dump());
+  });
+  sink.subscribe([&](const std::string& n, const ordered_json&) {
+    std::lock_guard l(m);
+    b.push_back(n);
+  });
+  std::thread([&] { sink.emit("install_event", {{"id", "x"}}); }).join();
+  sink.unsubscribe(ida);
+  sink.emit("download_progress", {{"id", "x"}});
+  EXPECT_EQ(a, (std::vector<std::string>{"install_event{\"id\":\"x\"}"}));
+  EXPECT_EQ(b, (std::vector<std::string>{"install_event", "download_progress"}));
+}
+
+}  // namespace
