@@ -29,9 +29,7 @@ export function userRoutes(s, signedIn) {
     }
   });
 
-  r.use('/user/*', signedIn);
-
-  r.get('/user/me', (c) => {
+  r.get('/user/me', signedIn, (c) => {
     const user = c.get('user');
     const membership = s.store.membershipOf(user.id);
     return ok(c, {
@@ -41,7 +39,7 @@ export function userRoutes(s, signedIn) {
     });
   });
 
-  r.post('/user/setup', async (c) => {
+  r.post('/user/setup', signedIn, async (c) => {
     const user = c.get('user');
     const body = await readJson(c);
     const hasName = body.org_name !== undefined && body.org_name !== null;
@@ -63,7 +61,7 @@ export function userRoutes(s, signedIn) {
     return ok(c, { organization: org, role: hasName ? 'owner' : 'member' });
   });
 
-  r.post('/user/machines/register', async (c) => {
+  r.post('/user/machines/register', signedIn, async (c) => {
     const body = await readJson(c);
     const machineId = requiredText(body, 'machine_id', 200);
     const label = typeof body.label === 'string' && body.label.trim() ? body.label.trim().slice(0, 200) : 'Machine';
@@ -71,7 +69,7 @@ export function userRoutes(s, signedIn) {
     return ok(c, { machine_token: token });
   });
 
-  r.delete('/user/machines/current', async (c) => {
+  r.delete('/user/machines/current', signedIn, async (c) => {
     const body = await readJson(c);
     const machineId = requiredText(body, 'machine_id', 200);
     return ok(c, { removed: s.store.unregisterMachine(c.get('user').id, machineId) > 0 });
