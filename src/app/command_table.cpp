@@ -2,6 +2,9 @@
 
 #include "bridge/fs_commands.hpp"
 #include "settings/commands.hpp"
+#include "software/commands.hpp"
+#include "software/launch_commands.hpp"
+#include "steamvr/commands.hpp"
 
 namespace quorix::app {
 
@@ -10,6 +13,9 @@ const bridge::Table& command_table() {
     bridge::Table t;
     fs_commands::register_commands(t);
     settings::register_commands(t);
+    software::register_commands(t);
+    software::register_launch_commands(t);
+    steamvr::register_commands(t);
     return t;
   }();
   return table;

@@ -1,0 +1,7 @@
+#include "software/commands.hpp"
+
+namespace quorix::software {
+
+void register_commands(bridge::Table&) {}
+
+}  // namespace quorix::software

@@ -1,0 +1,26 @@
+#include "software/install_events.hpp"
+
+#include "bridge/events.hpp"
+
+namespace quorix::software {
+
+void send_install_event(const std::string& id, const std::string& status, const std::optional<std::string>& message) {
+  ordered_json payload;
+  payload["id"] = id;
+  payload["status"] = status;
+  payload["message"] = message ? ordered_json(*message) : ordered_json(nullptr);
+  bridge::events().emit("install_event", payload);
+}
+
+void send_download_progress(const std::string& id, std::uint64_t downloaded, std::uint64_t total,
+                            const std::optional<std::string>& message) {
+  ordered_json payload;
+  payload["id"] = id;
+  payload["downloaded"] = downloaded;
+  payload["total"] = total;
+  payload["percent"] = total == 0 ? 0 : static_cast<std::uint64_t>((static_cast<unsigned __int128>(downloaded) * 100) / total);
+  if (message) payload["message"] = *message;
+  bridge::events().emit("download_progress", payload);
+}
+
+}  // namespace quorix::software
