@@ -1,0 +1,266 @@
+// Sign-in journeys of the launcher UI: the built pages in Chromium, served by
+// quorix-headless (a machine of its own per scenario), against a fresh dev API
+// server per scenario on the port the UI was built for.
+
+import assert from 'node:assert/strict';
+import fs from 'node:fs/promises';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { ARTIFACTS_DIR } from './lib/paths.js';
+import { freePort } from './lib/processes.js';
+import { buildUi, launchChromium, startDevServer, startHeadless, tempDir } from './lib/stack.js';
+
+const PASSWORD = 'correct-horse-42';
+const SESSION_COOKIE = 'better-auth.session_token';
+const OFFLINE_TEXT = 'Mode hors ligne — données mises en cache';
+const UI_TIMEOUT = 15_000;
+
+let apiPort;
+let apiOrigin;
+let uiDir;
+let browser;
+
+before(async () => {
+  apiPort = await freePort();
+  apiOrigin = `http://127.0.0.1:${apiPort}`;
+  uiDir = await buildUi(apiOrigin);
+  browser = await launchChromium();
+  await fs.mkdir(ARTIFACTS_DIR, { recursive: true });
+});
+
+after(async () => {
+  await browser?.close();
+  if (uiDir) await fs.rm(uiDir, { recursive: true, force: true });
+});
+
+/**
+ * One scenario: a fresh machine (headless host), a fresh API server and a fresh
+ * browser context. On failure the page is kept as a screenshot.
+ */
+async function scenario(name, body) {
+  const host = await startHeadless(uiDir);
+  const dbDir = await tempDir('db');
+  const dbFile = path.join(dbDir, 'api.sqlite');
+  let api = await startDevServer({ port: apiPort, dbFile, uiOrigin: host.origin });
+  const context = await browser.newContext({ locale: 'en-US', viewport: { width: 1280, height: 800 } });
+  context.setDefaultTimeout(UI_TIMEOUT);
+  const page = await context.newPage();
+  const pageErrors = [];
+  page.on('pageerror', (e) => pageErrors.push(e.message));
+  // Refused requests (wrong password, server stopped) are expected; anything else, such as
+  // a Content-Security-Policy refusal, is not.
+  page.on('console', (m) => {
+    if (m.type() === 'error' && !m.text().startsWith('Failed to load resource')) pageErrors.push(m.text());
+  });
+  const env = {
+    host,
+    page,
+    context,
+    get api() {
+      return api;
+    },
+    /** The launcher's address (with its token) in a given language. */
+    url: (lng) => `${host.url}&lng=${lng}`,
+    async stopApi() {
+      await api.stop();
+    },
+    async restartApi() {
+      api = await startDevServer({ port: apiPort, dbFile, uiOrigin: host.origin });
+    },
+    dataFile: (name) => path.join(host.dataDir, name),
+    /** Screenshot once the entrance and fade animations have settled. */
+    async shot(file) {
+      await page.waitForFunction(() =>
+        [...document.querySelectorAll('.auth-card, .form-error, .dialog')].every((e) => getComputedStyle(e).opacity === '1'),
+      );
+      await page.screenshot({ path: path.join(ARTIFACTS_DIR, file) });
+    },
+  };
+  try {
+    await body(env);
+    assert.deepEqual(pageErrors, [], 'the page threw');
+  } catch (e) {
+    await page.screenshot({ path: path.join(ARTIFACTS_DIR, `failure-${name}.png`) }).catch(() => {});
+    throw e;
+  } finally {
+    await context.close();
+    await api.stop();
+    await host.stop();
+    await host.remove();
+    await fs.rm(dbDir, { recursive: true, force: true });
+  }
+}
+
+async function exists(file) {
+  return fs.access(file).then(
+    () => true,
+    () => false,
+  );
+}
+
+async function expectPath(page, pathname) {
+  await page.waitForURL((u) => u.pathname === pathname, { timeout: UI_TIMEOUT });
+}
+
+async function signIn(page, email, password) {
+  await page.getByLabel('Email', { exact: true }).fill(email);
+  await page.getByLabel('Password', { exact: true }).fill(password);
+  await page.getByRole('button', { name: 'Log in', exact: true }).click();
+}
+
+async function expectSignedIn(page, { email, organization }) {
+  await page.getByTestId('operator-email').filter({ hasText: email }).waitFor();
+  if (organization) await page.getByTestId('organization-name').filter({ hasText: organization }).waitFor();
+}
+
+describe('launcher session', () => {
+  test('register a new organization, sign out, sign in, and come back by machine sign-in', async () => {
+    await scenario('register', async ({ page, context, url, dataFile, shot }) => {
+      await page.goto(url('en'));
+      await expectPath(page, '/login');
+      assert.ok(!page.url().includes('token='), 'the host token stays out of the address');
+      await page.getByRole('heading', { name: 'Quorix' }).waitFor();
+      await shot('login-en.png');
+
+      await page.getByRole('link', { name: 'Sign up' }).click();
+      await expectPath(page, '/register');
+      await page.getByRole('button', { name: 'Create', exact: true }).click();
+      await shot('register-en.png');
+      const email = `ada.${Date.now()}@venue.test`;
+      await page.getByLabel('Full name').fill('Ada Operator');
+      await page.getByLabel('Organization name').fill('Laser Arena Lyon');
+      await page.getByLabel('Email', { exact: true }).fill(email);
+      await page.getByLabel('Password', { exact: true }).fill(PASSWORD);
+      await page.getByLabel('Confirm password').fill(PASSWORD);
+      await page.getByRole('button', { name: 'Create my account' }).click();
+
+      await expectPath(page, '/');
+      await expectSignedIn(page, { email, organization: 'Laser Arena Lyon' });
+      assert.match(await page.getByTestId('organization-code').innerText(), /^[A-Z0-9]{3}-[A-Z0-9]{3}$/);
+      assert.equal(await page.getByTestId('operator-name').innerText(), 'Ada Operator');
+      assert.ok(await exists(dataFile('machine_token.txt')), 'registration stores a machine token');
+      await shot('layout-en.png');
+
+      await page.getByRole('button', { name: 'Sign out' }).click();
+      await page.getByRole('alertdialog').getByRole('button', { name: 'Sign out' }).click();
+      await expectPath(page, '/login');
+      assert.equal(await exists(dataFile('machine_token.txt')), false, 'sign-out deletes the machine token');
+      assert.equal(await exists(dataFile('session_cache.bin')), false, 'sign-out deletes the cached session');
+
+      await signIn(page, email, 'wrong-password');
+      await page.getByRole('alert').waitFor();
+      await expectPath(page, '/login');
+
+      await signIn(page, email, PASSWORD);
+      await expectPath(page, '/');
+      await expectSignedIn(page, { email, organization: 'Laser Arena Lyon' });
+      assert.ok(await exists(dataFile('machine_token.txt')), 'sign-in registers the machine again');
+
+      // Without the session cookie only the machine token can sign this launcher in.
+      await context.clearCookies({ name: SESSION_COOKIE });
+      const machineLogin = page.waitForResponse((r) => r.url().endsWith('/api/machine-auth/login'));
+      await page.reload();
+      assert.equal((await machineLogin).status(), 200);
+      await expectPath(page, '/');
+      await expectSignedIn(page, { email, organization: 'Laser Arena Lyon' });
+      assert.ok((await context.cookies()).some((c) => c.name === SESSION_COOKIE), 'machine sign-in opened a session');
+    });
+  });
+
+  test('offline with the cached identity, back online, and a tampered cache', async () => {
+    await scenario('offline', async ({ page, context, url, api, stopApi, restartApi, dataFile }) => {
+      const owner = api.demo.accounts.find((a) => a.role === 'owner');
+      const organization = api.demo.organization.name;
+      await page.goto(url('en'));
+      await expectPath(page, '/login');
+      await signIn(page, owner.email, owner.password);
+      await expectSignedIn(page, { email: owner.email, organization });
+      assert.ok(await exists(dataFile('session_cache.bin')), 'the session is cached');
+
+      await stopApi();
+      await page.reload();
+      await page.getByText(OFFLINE_TEXT).waitFor();
+      await expectSignedIn(page, { email: owner.email, organization });
+
+      // The browser's "online" event makes the launcher try the server again at once; when
+      // that attempt races the network coming back, the 20-second check clears the banner.
+      await restartApi();
+      await context.setOffline(true);
+      await context.setOffline(false);
+      await page.getByText(OFFLINE_TEXT).waitFor({ state: 'detached', timeout: 25_000 });
+      await expectSignedIn(page, { email: owner.email, organization });
+
+      await stopApi();
+      await context.clearCookies({ name: SESSION_COOKIE });
+      const sealed = await fs.readFile(dataFile('session_cache.bin'), 'utf8');
+      const newline = sealed.indexOf('\n');
+      assert.ok(newline === 64 && sealed.includes(owner.email), 'sealed cache: seal line, then the session JSON');
+      await fs.writeFile(dataFile('session_cache.bin'), sealed.replace(owner.email, owner.email.replace('owner', 'other')));
+      await page.reload();
+      await expectPath(page, '/login');
+      assert.equal(await page.getByText(OFFLINE_TEXT).count(), 0);
+    });
+  });
+
+  test('the password-reset request answers the same for known and unknown addresses', async () => {
+    await scenario('reset', async ({ page, url, api }) => {
+      const member = api.demo.accounts.find((a) => a.role === 'member');
+      const outbox = async () => {
+        const res = await fetch(`${api.url}/dev/outbox`);
+        return (await res.json()).data.map((m) => m.email);
+      };
+      const neutral = 'If an account exists for this address, a reset email has been sent. Check your spam folder too.';
+      await page.goto(url('en'));
+      await expectPath(page, '/login');
+
+      await page.getByRole('button', { name: 'Forgot password?' }).click();
+      await page.getByRole('button', { name: 'Send the link' }).click();
+      await page.getByText('Please enter your email address first.').waitFor();
+
+      const shown = [];
+      for (const address of [member.email, 'nobody@venue.test']) {
+        if (await page.getByRole('button', { name: 'Forgot password?' }).isVisible()) {
+          await page.getByRole('button', { name: 'Forgot password?' }).click();
+        }
+        await page.getByLabel('Account email').fill(`  ${address} `);
+        await page.getByLabel('Account email').press('Enter');
+        await page.getByText(neutral).waitFor();
+        await page.getByTestId('reset-panel').waitFor({ state: 'detached' });
+        shown.push(await page.getByRole('status').filter({ hasText: 'If an account' }).innerText());
+      }
+      assert.deepEqual(shown, [neutral, neutral]);
+      assert.deepEqual(await outbox(), [member.email]);
+    });
+  });
+
+  test('join an organization with its invitation code, in French', async () => {
+    await scenario('join-fr', async ({ page, url, api, shot }) => {
+      const { name: organization, join_code: code } = api.demo.organization;
+      await page.goto(url('fr'));
+      await expectPath(page, '/login');
+      await page.getByText('Connectez-vous à votre compte').waitFor();
+      await shot('login-fr.png');
+
+      await page.getByRole('link', { name: "S'inscrire" }).click();
+      await expectPath(page, '/register');
+      const email = `jean.${Date.now()}@venue.test`;
+      await page.getByLabel('Nom complet').fill('Jean Opérateur');
+      await page.getByLabel("Code d'invitation (XXX-XXX)").pressSequentially(`${code.slice(0, 3).toLowerCase()} ${code.slice(3).toLowerCase()}!`);
+      assert.equal(await page.getByLabel("Code d'invitation (XXX-XXX)").inputValue(), `${code.slice(0, 3)}-${code.slice(3)}`);
+      await page.getByLabel('Email', { exact: true }).fill(email);
+      await page.getByLabel('Mot de passe', { exact: true }).fill('short12');
+      await page.getByLabel('Confirmer le mot de passe').fill('short12');
+      await page.getByRole('button', { name: 'Créer mon compte' }).click();
+      await page.getByText('Le mot de passe doit contenir au moins 8 caractères').waitFor();
+      await shot('register-fr.png');
+
+      await page.getByLabel('Mot de passe', { exact: true }).fill(PASSWORD);
+      await page.getByLabel('Confirmer le mot de passe').fill(PASSWORD);
+      await page.getByRole('button', { name: 'Créer mon compte' }).click();
+      await expectPath(page, '/');
+      await expectSignedIn(page, { email, organization });
+      await page.getByRole('heading', { name: 'Connecté' }).waitFor();
+      await shot('layout-fr.png');
+    });
+  });
+});
