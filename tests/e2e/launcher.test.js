@@ -263,4 +263,95 @@ describe('launcher session', () => {
       await shot('layout-fr.png');
     });
   });
+
+  test('inside the desktop shell: title bar, update, SteamVR and tracker banners', async () => {
+    await scenario('desktop-shell', async ({ page, url, api, host, shot }) => {
+      // A stand-in desktop shell: the machine's commands go to the headless host, the
+      // SteamVR and tracker ones answer as a venue PC with one tracker would.
+      await page.addInitScript((token) => {
+        const calls = [];
+        const answers = {
+          steamvr_restart_needed: () => !calls.includes('restart_steamvr'),
+          restart_steamvr: () => null,
+          start_tracker_stream: () => null,
+          get_mouse_control_state: () => ({ active: false, calibrated: false }),
+          list_lighthouses: () => [{ index: 0, serial: 'LHB-4C1D', model: 'Valve SR Imp', connected: true, valid: true }],
+        };
+        let finishDownload;
+        window.__shell = { calls, finishDownload: () => finishDownload() };
+        window.quorix = {
+          async invoke(name, args) {
+            calls.push(name);
+            if (name in answers) return answers[name]();
+            const res = await fetch(`/api/invoke/${name}`, {
+              method: 'POST',
+              headers: { 'Content-Type': 'application/json', 'X-Quorix-Token': token },
+              body: JSON.stringify(args),
+            });
+            const body = await res.json();
+            if (!res.ok) throw body.error;
+            return body;
+          },
+          updater: {
+            check: async () => ({ version: '1.4.0', notes: 'Tracker fixes' }),
+            downloadAndInstall: (onProgress) =>
+              new Promise((resolve) => {
+                onProgress(256, 1024);
+                finishDownload = resolve;
+              }),
+          },
+          app: { version: async () => '1.3.2', relaunch: () => calls.push('relaunch') },
+          window: {
+            minimize: () => calls.push('minimize'),
+            toggleMaximize: () => calls.push('toggleMaximize'),
+            close: () => calls.push('close'),
+            startDrag: () => calls.push('startDrag'),
+            onFocusChanged: () => () => {},
+          },
+        };
+      }, host.token);
+
+      const owner = api.demo.accounts.find((a) => a.role === 'owner');
+      await page.goto(url('en'));
+      await expectPath(page, '/login');
+      await signIn(page, owner.email, owner.password);
+      await expectSignedIn(page, { email: owner.email, organization: api.demo.organization.name });
+
+      await page.getByText(/Des réglages SteamVR ont été modifiés/).waitFor();
+      await page.evaluate(() =>
+        window.dispatchEvent(
+          new CustomEvent('quorix:event', {
+            detail: {
+              event: 'trackers_update',
+              payload: [
+                { index: 3, serial: 'LHR-9A7E', connected: true, valid: true, battery: 0.5, is_charging: false, trigger: false, grip: false },
+                { index: 4, serial: 'LHR-GONE', connected: false, valid: false, battery: 0.9, is_charging: false },
+              ],
+            },
+          }),
+        ),
+      );
+      const strip = page.getByTestId('tracker-strip');
+      await strip.getByText('LHR-9A7E').waitFor();
+      assert.equal(await strip.getByText('~3.5h').count(), 1);
+      assert.equal(await strip.getByText('LHB-4C1D').count(), 1);
+      assert.equal(await strip.getByText('LHR-GONE').count(), 0, 'disconnected trackers stay off the strip');
+      await page.getByText('Calibration nécessaire :').waitFor();
+      await page.getByText('Nouvelle version disponible : v1.4.0').waitFor({ timeout: 10_000 });
+      await shot('layout-desktop-en.png');
+
+      await page.getByRole('button', { name: 'Minimize' }).click();
+      await page.getByRole('button', { name: 'Redémarrer SteamVR' }).click();
+      await page.getByText(/Des réglages SteamVR ont été modifiés/).waitFor({ state: 'detached' });
+
+      await page.getByRole('button', { name: 'Installer et relancer' }).click();
+      await page.getByText('Installation en cours… 25%').waitFor();
+      await page.evaluate(() => window.__shell.finishDownload());
+      await page.waitForFunction(() => window.__shell.calls.includes('relaunch'));
+      const calls = await page.evaluate(() => window.__shell.calls);
+      for (const name of ['minimize', 'restart_steamvr', 'read_machine_token', 'write_machine_token', 'write_cached_session']) {
+        assert.ok(calls.includes(name), `${name} went through the desktop shell`);
+      }
+    });
+  });
 });

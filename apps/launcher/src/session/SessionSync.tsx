@@ -13,8 +13,9 @@ export function SessionSync() {
   }, [data, isPending]);
 
   useEffect(() => {
-    if (isPending || boot !== 'pending') return;
-    const { setBoot } = useSessionStore.getState();
+    // Read the live state, not the render's: the restore must start once only.
+    const { boot: current, setBoot } = useSessionStore.getState();
+    if (isPending || current !== 'pending') return;
     if (data?.user) {
       setBoot('ready');
       return;
