@@ -8,6 +8,9 @@ export const SUPPORTED_LANGUAGES = ['en', 'fr'] as const;
 
 /** Starts the translation table: language from the address, cookie, storage, browser, then the page's lang. */
 export function initI18n() {
+  i18n.on('languageChanged', (lng) => {
+    document.documentElement.lang = lng;
+  });
   return i18n
     .use(LanguageDetector)
     .use(initReactI18next)
