@@ -1,5 +1,7 @@
 #include "software/install_events.hpp"
 
+#include <algorithm>
+
 #include "bridge/events.hpp"
 
 namespace quorix::software {
@@ -18,7 +20,10 @@ void send_download_progress(const std::string& id, std::uint64_t downloaded, std
   payload["id"] = id;
   payload["downloaded"] = downloaded;
   payload["total"] = total;
-  payload["percent"] = total == 0 ? 0 : static_cast<std::uint64_t>((static_cast<unsigned __int128>(downloaded) * 100) / total);
+  std::uint64_t percent = 0;
+  // downloaded * 100 / total without overflowing for huge sizes
+  if (total > 0) percent = downloaded / total * 100 + (downloaded % total) * 100 / total;
+  payload["percent"] = std::min<std::uint64_t>(percent, 100);
   if (message) payload["message"] = *message;
   bridge::events().emit("download_progress", payload);
 }

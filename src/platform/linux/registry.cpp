@@ -11,9 +11,11 @@
 // 0 (or 1).
 #include "platform/registry.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <mutex>
 
 #include "core/env.hpp"
@@ -69,11 +71,45 @@ bool elevated() {
   return ::geteuid() == 0;
 }
 
-json load() {
-  auto bytes = files::read(store_path());
-  if (!bytes) return json::object();
+// The parsed store, reused while the file is unchanged: inventories read hundreds of
+// values in a row.
+struct Cached {
+  std::filesystem::path path;
+  struct timespec mtime {};
+  off_t size = -1;
+  ino_t inode = 0;
+  std::shared_ptr<const json> doc;
+};
+
+// Callers hold store_mutex.
+std::shared_ptr<const json> load() {
+  static Cached cache;
+  static const auto empty = std::make_shared<const json>(json::object());
+  auto path = store_path();
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return empty;
+  if (cache.doc && cache.path == path && cache.size == st.st_size && cache.inode == st.st_ino &&
+      cache.mtime.tv_sec == st.st_mtim.tv_sec && cache.mtime.tv_nsec == st.st_mtim.tv_nsec)
+    return cache.doc;
+  auto bytes = files::read(path);
+  if (!bytes) return empty;
   auto doc = json::parse(*bytes, nullptr, false);
-  return doc.is_object() ? doc : json::object();
+  if (!doc.is_object()) doc = json::object();
+  cache = Cached{path, st.st_mtim, st.st_size, st.st_ino, std::make_shared<const json>(std::move(doc))};
+  return cache.doc;
+}
+
+const json& hive_of(const json& doc, Hive hive) {
+  static const json empty = json::object();
+  auto it = doc.find(hive_name(hive));
+  return (it != doc.end() && it->is_object()) ? *it : empty;
+}
+
+const json* find_key(const json& hive_doc, std::string_view key) {
+  for (auto& [name, value] : hive_doc.items()) {
+    if (text::iequals_ascii(normalize(name), key)) return &value;
+  }
+  return nullptr;
 }
 
 std::expected<void, std::string> save(const json& doc) {
@@ -95,7 +131,7 @@ json* find_key(json& hive_doc, std::string_view key) {
   return nullptr;
 }
 
-bool key_exists(json& hive_doc, Hive hive, std::string_view key) {
+bool key_exists(const json& hive_doc, Hive hive, std::string_view key) {
   if (key.empty() || is_standard_key(hive, key) || find_key(hive_doc, key)) return true;
   std::string prefix = std::string(key) + "\\";
   for (auto& [name, _] : hive_doc.items()) {
@@ -228,7 +264,7 @@ bool is_not_found(const std::string& error) { return error == not_found(); }
 std::expected<void, std::string> open_key(Hive hive, const std::string& key, unsigned access) {
   std::lock_guard lock(store_mutex);
   auto doc = load();
-  if (!key_exists(hive_of(doc, hive), hive, normalize(key))) return std::unexpected(not_found());
+  if (!key_exists(hive_of(*doc, hive), hive, normalize(key))) return std::unexpected(not_found());
   if ((access & (access_set_value | access_create_sub_key)) && hive == Hive::local_machine && !elevated())
     return std::unexpected(access_denied());
   return {};
@@ -237,9 +273,9 @@ std::expected<void, std::string> open_key(Hive hive, const std::string& key, uns
 std::expected<Value, std::string> get_value(Hive hive, const std::string& key, const std::string& name) {
   std::lock_guard lock(store_mutex);
   auto doc = load();
-  auto& h = hive_of(doc, hive);
+  const auto& h = hive_of(*doc, hive);
   auto k = normalize(key);
-  json* values = find_key(h, k);
+  const json* values = find_key(h, k);
   if (!values || !values->is_object()) return std::unexpected(not_found());
   for (auto& [n, v] : values->items()) {
     if (text::iequals_ascii(n, name)) return decode_value(v);
@@ -250,7 +286,7 @@ std::expected<Value, std::string> get_value(Hive hive, const std::string& key, c
 std::expected<void, std::string> set_value(Hive hive, const std::string& key, const std::string& name,
                                            const Value& value) {
   std::lock_guard lock(store_mutex);
-  auto doc = load();
+  json doc = *load();
   auto& h = hive_of(doc, hive);
   auto k = normalize(key);
   if (!key_exists(h, hive, k)) return std::unexpected(not_found());
@@ -269,7 +305,7 @@ std::expected<void, std::string> set_value(Hive hive, const std::string& key, co
 
 std::expected<void, std::string> delete_value(Hive hive, const std::string& key, const std::string& name) {
   std::lock_guard lock(store_mutex);
-  auto doc = load();
+  json doc = *load();
   auto& h = hive_of(doc, hive);
   auto k = normalize(key);
   if (!key_exists(h, hive, k)) return std::unexpected(not_found());
@@ -287,7 +323,7 @@ std::expected<void, std::string> delete_value(Hive hive, const std::string& key,
 
 std::expected<void, std::string> create_key(Hive hive, const std::string& key) {
   std::lock_guard lock(store_mutex);
-  auto doc = load();
+  json doc = *load();
   auto& h = hive_of(doc, hive);
   auto k = normalize(key);
   if (find_key(h, k)) return {};
@@ -299,7 +335,7 @@ std::expected<void, std::string> create_key(Hive hive, const std::string& key) {
 std::expected<std::vector<std::string>, std::string> sub_keys(Hive hive, const std::string& key) {
   std::lock_guard lock(store_mutex);
   auto doc = load();
-  auto& h = hive_of(doc, hive);
+  const auto& h = hive_of(*doc, hive);
   auto k = normalize(key);
   if (!key_exists(h, hive, k)) return std::unexpected(not_found());
   std::string prefix = k.empty() ? "" : k + "\\";
@@ -319,11 +355,11 @@ std::expected<std::vector<std::string>, std::string> sub_keys(Hive hive, const s
 std::expected<std::vector<std::string>, std::string> value_names(Hive hive, const std::string& key) {
   std::lock_guard lock(store_mutex);
   auto doc = load();
-  auto& h = hive_of(doc, hive);
+  const auto& h = hive_of(*doc, hive);
   auto k = normalize(key);
   if (!key_exists(h, hive, k)) return std::unexpected(not_found());
   std::vector<std::string> out;
-  if (json* values = find_key(h, k); values && values->is_object()) {
+  if (const json* values = find_key(h, k); values && values->is_object()) {
     for (auto& [n, _] : values->items()) out.push_back(n);
   }
   return out;
