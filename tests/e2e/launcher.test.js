@@ -276,6 +276,9 @@ describe('launcher session', () => {
           start_tracker_stream: () => null,
           get_mouse_control_state: () => ({ active: false, calibrated: false }),
           list_lighthouses: () => [{ index: 0, serial: 'LHB-4C1D', model: 'Valve SR Imp', connected: true, valid: true }],
+          get_kiosk_on_startup: () => sessionStorage.getItem('kiosk') === '1',
+          apply_kiosk_mode: () => null,
+          set_always_on_top: () => null,
         };
         let finishDownload;
         window.__shell = { calls, finishDownload: () => finishDownload() };
@@ -352,6 +355,18 @@ describe('launcher session', () => {
       for (const name of ['minimize', 'restart_steamvr', 'read_machine_token', 'write_machine_token', 'write_cached_session']) {
         assert.ok(calls.includes(name), `${name} went through the desktop shell`);
       }
+
+      // Kiosk mode at start: no title bar and no banners until Ctrl+Shift+K.
+      await page.evaluate(() => sessionStorage.setItem('kiosk', '1'));
+      await page.reload();
+      await expectSignedIn(page, { email: owner.email });
+      await page.waitForFunction(() => window.__shell.calls.includes('apply_kiosk_mode'));
+      await page.getByRole('button', { name: 'Minimize' }).waitFor({ state: 'detached' });
+      assert.equal(await page.getByText(/Des réglages SteamVR/).count(), 0);
+      await page.evaluate(() => sessionStorage.removeItem('kiosk'));
+      await page.keyboard.press('Control+Shift+K');
+      await page.getByRole('button', { name: 'Minimize' }).waitFor();
+      assert.equal(await page.evaluate(() => window.__shell.calls.filter((c) => c === 'apply_kiosk_mode').length), 2);
     });
   });
 });
