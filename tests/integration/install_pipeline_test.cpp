@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "core/files.hpp"
+#include "event_log.hpp"
+#include "http_server.hpp"
+#include "invoke.hpp"
+#include "platform/process.hpp"
+#include "software/cancellation.hpp"
+#include "software/install.hpp"
+#include "test_env.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using quorix::json;
+using quorix::test::invoke;
+using quorix::test::invoke_ok;
+using Statuses = std::vector<std::string>;
+
+class Pipeline : public quorix::test::SandboxTest {
+ protected:
+  void SetUp() override {
+    SandboxTest::SetUp();
+    env.set("TMPDIR", (root / "tmp").string());
+    fs::create_directories(root / "tmp");
+    env.set("QUORIX_SIM_MSIEXEC_LOG", (root / "msiexec.log").string());
+    env.unset("QUORIX_SIM_MSIEXEC_EXIT");
+  }
+
+  fs::path temp_folder() const { return root / "tmp" / "quorix_install"; }
+
+  // A ZIP made by the archive tool from the given files (path -> content, mode 755 for *.sh).
+  std::string make_zip(const std::map<std::string, std::string>& files) {
+    auto dir = root / ("zipsrc-" + std::to_string(zips_++));
+    for (const auto& [path, content] : files) {
+      write(dir / path, content);
+      if (path.ends_with(".sh")) fs::permissions(dir / path, fs::perms::owner_all, fs::perm_options::add);
+    }
+    auto zip = root / ("archive-" + std::to_string(zips_) + ".zip");
+    auto out = quorix::platform::process::run("bsdtar", {"-a", "-cf", zip.string(), "-C", dir.string(), "."});
+    EXPECT_TRUE(out && out->exit_code == 0);
+    return read(zip);
+  }
+
+  json extract_args(const std::string& id, const std::string& url, const fs::path& folder) {
+    return {{"id", id}, {"url", url}, {"filename", id + ".zip"}, {"extractPath", folder.string()},
+            {"postInstallCmd", nullptr}, {"postInstallArgs", json::array()}};
+  }
+
+  quorix::test::HttpServer server;
+  quorix::test::EventLog events;
+  int zips_ = 0;
+};
+
+TEST_F(Pipeline, ExtractsAGameRunsItsSetUpAndRecordsIt) {
+  server.route("/g.zip", {200, make_zip({{"bin/game.sh", "#!/bin/sh\n"},
+                                         {"setup.sh", "#!/bin/sh\nprintf '%s\\n' \"$@\" > args.txt\npwd >> args.txt\n"}})});
+  env.set("QX_GAMES", games_folder().string());
+  auto args = extract_args("neon", server.url("/g.zip"), "");
+  args["extractPath"] = "%QX_GAMES%/neon";
+  args["postInstallCmd"] = "setup.sh";
+  args["postInstallArgs"] = {"/S", "%INSTALL_PATH%", "--dir=%INSTALL_PATH%"};
+  args["gameName"] = "Neon Rally";
+  args["gameVersion"] = "1.1.0";
+  args["gameLaunchExe"] = "bin/game.sh";
+  args["extra"] = 1;
+
+  EXPECT_TRUE(invoke_ok("download_and_extract_zip", args).is_null());
+  const auto folder = games_folder() / "neon";
+  EXPECT_EQ(events.install_statuses(), (Statuses{"downloading", "installing: Extraction en cours…", "done"}));
+  EXPECT_TRUE(fs::exists(folder / "bin" / "game.sh"));
+  EXPECT_EQ(read(folder / "args.txt"), "/S\n" + folder.string() + "\n--dir=%INSTALL_PATH%\n" + folder.string() + "\n");
+  EXPECT_EQ(read(folder / "game.json"),
+            R"({"game_id":"neon","name":"Neon Rally","version":"1.1.0","launch_exe":"bin/game.sh","cover_url":""})");
+  EXPECT_FALSE(fs::exists(temp_folder() / "neon.zip"));
+
+  auto progress = events.named("download_progress");
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress.back().dump().find("message"), std::string::npos);
+  EXPECT_EQ(progress.back()["percent"], 100);
+  EXPECT_EQ(progress.back()["downloaded"], progress.back()["total"]);
+}
+
+TEST_F(Pipeline, WithoutContentLengthProgressHasNoTotalAndTheDownloadCompletes) {
+  std::string noise(3 << 20, '\0');
+  std::uint32_t x = 2463534242u;
+  for (auto& c : noise) {
+    x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+    c = static_cast<char>(x);
+  }
+  std::string zip = make_zip({{"big.bin", noise}});
+  server.route("/nolen.zip", {200, zip, false});
+  auto args = extract_args("nolen", server.url("/nolen.zip"), root / "out");
+  args["gameName"] = "Named but unversioned";
+  EXPECT_TRUE(invoke_ok("download_and_extract_zip", args).is_null());
+
+  auto progress = events.named("download_progress");
+  ASSERT_GT(progress.size(), 1u);
+  std::uint64_t last = 0;
+  for (const auto& p : progress) {
+    EXPECT_EQ(p["total"], 0);
+    EXPECT_EQ(p["percent"], 0);
+    EXPECT_GT(p["downloaded"].get<std::uint64_t>(), last);
+    last = p["downloaded"];
+  }
+  EXPECT_EQ(last, zip.size());
+  EXPECT_EQ(read(root / "out" / "big.bin").size(), 3u << 20);
+  EXPECT_FALSE(fs::exists(root / "out" / "game.json"));  // a name alone records nothing
+}
+
+TEST_F(Pipeline, DownloadFailuresEndWithAnErrorEvent) {
+  server.route("/empty", {200, ""});
+  server.route("/teapot", {418, "short and stout"});
+  const std::string closed = "http://127.0.0.1:1/x.zip";
+  struct Case {
+    std::string url;
+    std::string error;
+  };
+  const Case cases[] = {
+      {server.url("/empty"), "Fichier téléchargé vide"},
+      {server.url("/missing.zip"), "Erreur HTTP 404 Not Found pour " + server.url("/missing.zip")},
+      {server.url("/teapot"), "Erreur HTTP 418 I'm a teapot pour " + server.url("/teapot")},
+  };
+  for (const auto& c : cases) {
+    quorix::test::EventLog log;
+    auto r = invoke("download_and_install", {{"id", "sw"}, {"url", c.url}, {"filename", "setup.exe"}, {"installArgs", json::array()}});
+    ASSERT_FALSE(r.has_value()) << c.url;
+    EXPECT_EQ(r.error(), c.error);
+    EXPECT_EQ(log.install_statuses(), (Statuses{"downloading", "error: " + c.error}));
+  }
+  quorix::test::EventLog log;
+  auto refused = invoke("download_and_extract_zip", extract_args("g", closed, root / "out"));
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_NE(refused.error().find("127.0.0.1"), std::string::npos) << refused.error();
+  EXPECT_EQ(log.install_statuses(), (Statuses{"downloading", "error: " + refused.error()}));
+}
+
+TEST_F(Pipeline, AnHtmlPageInsteadOfAnArchiveIsNamedWithItsFirstCharacters) {
+  // Latin-1 bytes: each "é" (0xE9) becomes two bytes of UTF-8, and byte 120 falls inside the 54th.
+  std::string page = "  \n<html><body>x" + std::string(54, '\xE9') + "</body></html>";
+  server.route("/login", {200, page});
+
+  auto r = invoke("download_and_extract_zip", extract_args("g", server.url("/login"), root / "out"));
+  ASSERT_FALSE(r.has_value());
+  std::string expected_preview = "<html><body>x";
+  for (int i = 0; i < 53; ++i) expected_preview += "\xC3\xA9";
+  EXPECT_EQ(r.error(), "Le fichier téléchargé n'est pas un ZIP valide. Début du fichier : " + expected_preview);
+  EXPECT_EQ(events.install_statuses().back(), "error: " + r.error());
+  EXPECT_TRUE(fs::exists(temp_folder() / "g.zip"));  // kept: only a successful extraction removes it
+
+  auto msi = invoke("download_zip_and_install_msi", {{"id", "msi"}, {"url", server.url("/login")},
+                                                     {"filename", "pkg.zip"}, {"msiPath", "x.msi"},
+                                                     {"installArgs", json::array()}});
+  ASSERT_FALSE(msi.has_value());
+  EXPECT_EQ(msi.error(), "Le fichier telecharge n'est pas un ZIP valide");
+}
+
+TEST_F(Pipeline, NotAZipPreviewCutsOnACharacterBoundary) {
+  struct Case {
+    std::string bytes;
+    std::string preview;
+  };
+  const Case cases[] = {
+      {"\t\n hello \r\n", "hello"},
+      {"\xA0\x85 nbsp\xA0", "nbsp"},  // Latin-1 no-break space and next-line are white space too
+      {std::string(119, 'a') + "\xE9", std::string(119, 'a')},
+      {std::string(118, 'a') + "\xE9", std::string(118, 'a') + "\xC3\xA9"},
+      {std::string(300, 'z'), std::string(120, 'z')},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(quorix::software::not_a_zip_preview(c.bytes), c.preview);
+}
+
+TEST_F(Pipeline, InstallersRunWithTheirArgumentsAndExitCodesDecide) {
+  server.route("/setup.exe", {200, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$QX_MARK\"\nexit \"$QX_EXIT\"\n"});
+  env.set("QX_MARK", (root / "installer-ran.txt").string());
+
+  env.set("QX_EXIT", "0");
+  json args = {{"id", "tool"}, {"url", server.url("/setup.exe")}, {"filename", "setup.exe"}, {"installArgs", {"/S", "/D=C:\\x y"}}};
+  EXPECT_TRUE(invoke_ok("download_and_install", args).is_null());
+  EXPECT_EQ(read(root / "installer-ran.txt"), "/S\n/D=C:\\x y\n");
+  EXPECT_EQ(events.install_statuses(), (Statuses{"downloading", "installing", "done"}));
+  EXPECT_TRUE(fs::exists(temp_folder() / "setup.exe"));  // the installer stays behind
+
+  env.set("QX_EXIT", "1");
+  auto failed = invoke("download_and_install", args);
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error(), "Code de sortie : 1");
+
+  // An MSI, whatever the case of its name, goes through msiexec /i.
+  server.route("/Setup.MSI", {200, "msi bytes"});
+  EXPECT_TRUE(invoke_ok("download_and_install", {{"id", "m"}, {"url", server.url("/Setup.MSI")}, {"filename", "Setup.MSI"},
+                                                 {"installArgs", {"/qn"}}})
+                  .is_null());
+  EXPECT_EQ(read(root / "msiexec.log"), "/i\n" + (temp_folder() / "Setup.MSI").string() + "\n/qn\n--\n");
+}
+
+TEST_F(Pipeline, ZippedMsiIsInstalledThenCleanedUp) {
+  const std::string zip = make_zip({{"pkg/Driver.msi", "msi"}, {"readme.txt", "x"}});
+  server.route("/drv.zip", {200, zip});
+  json args = {{"id", "drv"}, {"url", server.url("/drv.zip")}, {"filename", "drv.zip"}, {"msiPath", "pkg/Driver.msi"},
+               {"installArgs", {"/qn", "/norestart"}}};
+  const auto work = temp_folder() / "drv";
+
+  EXPECT_TRUE(invoke_ok("download_zip_and_install_msi", args).is_null());
+  EXPECT_EQ(events.install_statuses(),
+            (Statuses{"downloading", "installing: Extraction en cours...", "installing: Installation en cours...", "done"}));
+  EXPECT_EQ(read(root / "msiexec.log"), "/i\n" + (work / "zip_msi" / "pkg" / "Driver.msi").string() + "\n/qn\n/norestart\n--\n");
+  EXPECT_FALSE(fs::exists(work / "drv.zip"));
+  EXPECT_FALSE(fs::exists(work / "zip_msi"));
+  EXPECT_TRUE(fs::exists(work));
+
+  env.set("QUORIX_SIM_MSIEXEC_EXIT", "1603");  // wraps to 67 on Linux, still a failure
+  auto failed = invoke("download_zip_and_install_msi", args);
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error(), "Code de sortie MSI : 67");
+  EXPECT_FALSE(fs::exists(work / "zip_msi"));
+
+  args["msiPath"] = "pkg/Other.msi";
+  auto missing = invoke("download_zip_and_install_msi", args);
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error(), "MSI introuvable dans le ZIP : pkg/Other.msi");
+  EXPECT_TRUE(fs::exists(work / "zip_msi" / "pkg" / "Driver.msi"));  // only a run of msiexec cleans up
+}
+
+TEST_F(Pipeline, MsiRunnerStopsAProgramAtItsLimit) {
+  auto r = quorix::software::run_with_limit("sleep", {"30"}, std::chrono::seconds(1));
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error(), "timeout apres 1s");
+  EXPECT_EQ(quorix::software::run_with_limit("sh", {"-c", "exit 3"}, std::chrono::seconds(5)), 3);
+  auto missing = quorix::software::run_with_limit("no-such-program-qx", {}, std::chrono::seconds(5));
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error(), quorix::files::system_error_text(ENOENT));
+}
+
+TEST_F(Pipeline, NamesThatWouldLeaveTheTemporaryFolderAreRefused) {
+  server.route("/x", {200, "x"});
+  auto r = invoke("download_and_install", {{"id", "evil"}, {"url", server.url("/x")}, {"filename", "../../evil.sh"},
+                                           {"installArgs", json::array()}});
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error(), "Nom de fichier invalide : ../../evil.sh");
+  auto msi = invoke("download_zip_and_install_msi", {{"id", "../up"}, {"url", server.url("/x")}, {"filename", "a.zip"},
+                                                     {"msiPath", "a.msi"}, {"installArgs", json::array()}});
+  ASSERT_FALSE(msi.has_value());
+  EXPECT_EQ(msi.error(), "Nom de fichier invalide : ../up");
+  EXPECT_FALSE(fs::exists(root / "evil.sh"));
+  EXPECT_FALSE(fs::exists(root / "tmp" / "up"));
+}
+
+TEST_F(Pipeline, CancellingAnUnregisteredInstallIsAnError) {
+  auto r = invoke("cancel_install", {{"id", "neon"}});
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error(), "Aucune installation en cours pour neon");
+  quorix::software::CancelRegistration running("steamvr");
+  EXPECT_TRUE(invoke_ok("cancel_install", {{"id", "steamvr"}}).is_null());
+  EXPECT_TRUE(running.flag()->load());
+}
+
+}  // namespace
