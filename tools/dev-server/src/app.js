@@ -21,6 +21,8 @@ import { devRoutes } from './routes/dev.js';
  * @property {string[]} allowedOrigins origins allowed to call with cookies
  * @property {boolean} testHooks
  * @property {{ email: string, url: string, sent_at: string }[]} outbox password-reset mails sent
+ * @property {Map<string, { chunkBytes: number, intervalMs: number }>} downloadPace game archives
+ *   served in slices (test hook), keyed by `paceKey` of files.js
  */
 
 /**

@@ -14,6 +14,7 @@ export const MSG = Object.freeze({
 
   FIELD_REQUIRED: (/** @type {string} */ field) => `${field} is required`,
   FIELD_TOO_LONG: (/** @type {string} */ field, /** @type {number} */ max) => `${field} must be at most ${max} characters`,
+  FIELD_RANGE: (/** @type {string} */ field, /** @type {number} */ max) => `${field} must be a whole number from 0 to ${max}`,
 
   NO_ORGANIZATION: 'You do not belong to any organization',
   ALREADY_IN_ORGANIZATION: 'You already belong to an organization',

@@ -65,6 +65,7 @@ export async function startServer(config, io = {}) {
     allowedOrigins: config.uiOrigins,
     testHooks: config.testHooks,
     outbox,
+    downloadPace: new Map(),
   });
   handle = (req) => app.fetch(req);
 

@@ -217,7 +217,7 @@ export class Store {
     return this.db.prepare(`
       SELECT id, name, current_version, is_published, created_at FROM game
       WHERE is_published = 1 AND (organization_id IS NULL OR organization_id = ?)
-      ORDER BY created_at, id`).all(orgId);
+      ORDER BY created_at, rowid`).all(orgId);
   }
 
   /** @param {string} id @param {string | null} orgId */

@@ -136,6 +136,34 @@ test('test hook: a version can serve an HTML page instead of its archive', async
   assert.equal((await download(url)).body.subarray(0, 4).readUInt32LE(0), 0x04034b50);
 });
 
+test('test hook: a version can arrive in slices, with its length announced', async () => {
+  const pace = (/** @type {unknown} */ body) => fetch(`${server.url}/dev/games/castle-escape/versions/2.0.0/throttle`, {
+    method: 'PUT', headers: { 'content-type': 'application/json' }, body: JSON.stringify(body),
+  });
+  const { download_url: url } = await user.data(user.get('/api/games/castle-escape/manifest?version=2.0.0'));
+  const whole = (await download(url)).body;
+
+  for (const bad of [{ chunk_bytes: -1, interval_ms: 10 }, { chunk_bytes: 1.5, interval_ms: 10 }, { chunk_bytes: 64 }, { chunk_bytes: 64, interval_ms: 10_001 }]) {
+    assert.equal((await pace(bad)).status, 400, JSON.stringify(bad));
+  }
+  assert.equal((await pace({ chunk_bytes: 512, interval_ms: 40 })).status, 200);
+  const started = Date.now();
+  const res = await fetch(url);
+  assert.equal(res.headers.get('content-length'), String(whole.length));
+  const slices = [];
+  for await (const chunk of /** @type {AsyncIterable<Uint8Array>} */ (res.body)) slices.push(Buffer.from(chunk));
+  const expected = Math.ceil(whole.length / 512);
+  assert.ok(slices.length >= expected, `${slices.length} reads for ${expected} slices`);
+  assert.ok(Date.now() - started >= (expected - 1) * 40 * 0.9, 'slices are spaced out');
+  assert.deepEqual(Buffer.concat(slices), whole);
+
+  assert.equal((await pace({ chunk_bytes: 0 })).status, 200);
+  assert.deepEqual((await download(url)).body, whole);
+  assert.equal((await fetch(`${server.url}/dev/games/castle-escape/versions/9.9.9/throttle`, {
+    method: 'PUT', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ chunk_bytes: 1, interval_ms: 1 }),
+  })).status, 404);
+});
+
 test('test hooks exist only when enabled', async () => {
   const plain = await startTestServer();
   try {

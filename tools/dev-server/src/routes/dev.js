@@ -1,12 +1,13 @@
 // Hooks for end-to-end tests, mounted only with --test-hooks: publish a
-// game version, make a version's download answer with an HTML page, read
-// the password-reset mails, add a software file.
+// game version, make a version's download answer with an HTML page or
+// arrive slowly, read the password-reset mails, add a software file.
 
 import { Hono } from 'hono';
 import { ApiError, ok } from '../envelope.js';
 import { readJson, requiredText } from '../http.js';
 import { DEFAULT_LAUNCH_EXE, gameArchive } from '../demo.js';
 import { MSG } from '../messages.js';
+import { paceKey } from './files.js';
 import { gameView } from './games.js';
 
 /** @param {import('../app.js').Services} s */
@@ -44,6 +45,21 @@ export function devRoutes(s) {
     return ok(c, { serve_html: body.enabled !== false });
   });
 
+  // Body: chunk_bytes (1 to 1048576), interval_ms (0 to 10000). The
+  // version's download then arrives in slices of chunk_bytes, interval_ms
+  // apart; chunk_bytes 0 serves it at once again.
+  r.put('/games/:id/versions/:version/throttle', async (c) => {
+    const body = await readJson(c);
+    const gameId = c.req.param('id');
+    const version = c.req.param('version');
+    if (!s.store.version(gameId, version)) throw new ApiError(404, MSG.VERSION_NOT_FOUND);
+    const chunkBytes = wholeNumber(body, 'chunk_bytes', 1024 * 1024);
+    const intervalMs = chunkBytes === 0 ? 0 : wholeNumber(body, 'interval_ms', 10_000);
+    if (chunkBytes === 0) s.downloadPace.delete(paceKey(gameId, version));
+    else s.downloadPace.set(paceKey(gameId, version), { chunkBytes, intervalMs });
+    return ok(c, { chunk_bytes: chunkBytes, interval_ms: intervalMs });
+  });
+
   r.get('/outbox', (c) => ok(c, s.outbox));
 
   // Body: name, content_base64, optional content_type.
@@ -57,4 +73,13 @@ export function devRoutes(s) {
   });
 
   return r;
+}
+
+/** @param {Record<string, unknown>} body @param {string} field @param {number} max */
+function wholeNumber(body, field, max) {
+  const value = body[field];
+  if (typeof value !== 'number' || !Number.isInteger(value) || value < 0 || value > max) {
+    throw new ApiError(400, MSG.FIELD_RANGE(field, max));
+  }
+  return value;
 }

@@ -16,6 +16,35 @@ export const archivePath = (gameId, version) =>
 /** @param {string} name */
 export const softwarePath = (name) => `/files/software/${enc(name)}`;
 
+/** Key of a game version in `Services.downloadPace`. @param {string} gameId @param {string} version */
+export const paceKey = (gameId, version) => `${gameId}\u0000${version}`;
+
+/**
+ * The archive in slices of `chunkBytes`, `intervalMs` apart, with its full
+ * length announced up front, so that a client sees the download progress.
+ * @param {Uint8Array} bytes @param {{ chunkBytes: number, intervalMs: number }} pace
+ */
+function pacedBody(bytes, { chunkBytes, intervalMs }) {
+  let offset = 0;
+  /** @type {ReturnType<typeof setTimeout> | undefined} */
+  let timer;
+  return new ReadableStream({
+    pull(controller) {
+      return new Promise((resolve) => {
+        timer = setTimeout(() => {
+          controller.enqueue(bytes.subarray(offset, offset + chunkBytes));
+          offset += chunkBytes;
+          if (offset >= bytes.length) controller.close();
+          resolve(undefined);
+        }, offset === 0 ? 0 : intervalMs);
+      });
+    },
+    cancel() {
+      clearTimeout(timer);
+    },
+  });
+}
+
 /** Served instead of an archive when a test asks for a download that is not a ZIP. */
 const NOT_A_ZIP_PAGE = `<!doctype html>
 <html lang="en"><head><meta charset="utf-8"><title>Maintenance</title></head>
@@ -43,10 +72,13 @@ export function fileRoutes(s) {
     const row = s.store.archive(c.req.param('id'), c.req.param('version'));
     if (!row) throw new ApiError(404, MSG.VERSION_NOT_FOUND);
     if (row.serve_html) return c.html(NOT_A_ZIP_PAGE);
-    return c.body(row.archive, 200, {
+    const headers = {
       'Content-Type': 'application/zip',
       'Content-Disposition': `attachment; filename="${c.req.param('file').replace(/"/g, '')}"`,
-    });
+    };
+    const pace = s.downloadPace.get(paceKey(c.req.param('id'), c.req.param('version')));
+    if (!pace) return c.body(row.archive, 200, headers);
+    return c.body(pacedBody(row.archive, pace), 200, { ...headers, 'Content-Length': String(row.archive.length) });
   });
 
   r.get('/software/:name', (c) => {
