@@ -4,11 +4,11 @@ import { KioskController } from './components/KioskController';
 import { Layout } from './components/Layout';
 import { Loader } from './components/Loader';
 import { ProtectedRoute } from './components/ProtectedRoute';
-import { SessionOverview } from './components/SessionOverview';
 import { SessionSync } from './session/SessionSync';
 
 const LoginPage = lazy(() => import('./pages/LoginPage'));
 const RegisterPage = lazy(() => import('./pages/RegisterPage'));
+const LibraryPage = lazy(() => import('./pages/LibraryPage'));
 
 export function App() {
   return (
@@ -26,7 +26,7 @@ export function App() {
               </ProtectedRoute>
             }
           >
-            <Route index element={<SessionOverview />} />
+            <Route index element={<LibraryPage />} />
           </Route>
           <Route path="*" element={<Navigate to="/" replace />} />
         </Routes>

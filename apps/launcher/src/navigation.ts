@@ -1,4 +1,4 @@
-import type { LucideIcon } from 'lucide-react';
+import { LibraryBig, type LucideIcon } from 'lucide-react';
 
 /** One link of the navigation rail; pages add theirs here as they are built. */
 export interface NavItem {
@@ -10,4 +10,4 @@ export interface NavItem {
   placement?: 'top' | 'bottom';
 }
 
-export const NAV_ITEMS: readonly NavItem[] = [];
+export const NAV_ITEMS: readonly NavItem[] = [{ path: '/', icon: LibraryBig, titleKey: 'library.title' }];

@@ -1,6 +1,7 @@
 import { AlertTriangle } from 'lucide-react';
 import { AnimatePresence, m } from 'motion/react';
 import { useEffect, type ReactNode } from 'react';
+import { createPortal } from 'react-dom';
 
 interface Props {
   open: boolean;
@@ -17,7 +18,10 @@ interface Props {
   onCancel(): void;
 }
 
-/** Modal asking to confirm an action: Escape or a click outside cancels, Enter confirms. */
+/**
+ * Modal asking to confirm an action: Escape or a click outside cancels, Enter confirms.
+ * It is drawn over the whole window whatever its parent, so it lives at the end of the body.
+ */
 export function ConfirmDialog({
   open,
   title,
@@ -50,7 +54,7 @@ export function ConfirmDialog({
   const danger = variant === 'danger';
   const shownIcon = danger ? (icon ?? <AlertTriangle size={20} />) : icon;
 
-  return (
+  return createPortal(
     <AnimatePresence>
       {open && (
         <m.div
@@ -95,6 +99,7 @@ export function ConfirmDialog({
           </m.div>
         </m.div>
       )}
-    </AnimatePresence>
+    </AnimatePresence>,
+    document.body,
   );
 }

@@ -2,6 +2,7 @@ import { useTranslation } from 'react-i18next';
 import { NavLink } from 'react-router-dom';
 import logo from '../assets/logo.svg';
 import { NAV_ITEMS, type NavItem } from '../navigation';
+import { AccountMenu } from './AccountMenu';
 
 function RailLink({ item }: { item: NavItem }) {
   const { t } = useTranslation();
@@ -28,6 +29,7 @@ export function NavRail() {
       {NAV_ITEMS.filter((i) => i.placement === 'bottom').map((item) => (
         <RailLink key={item.path} item={item} />
       ))}
+      <AccountMenu />
     </nav>
   );
 }

@@ -11,7 +11,7 @@ function formatDate(text: string, language: string): string {
   return Number.isNaN(date.getTime()) ? text : date.toLocaleDateString(language, { dateStyle: 'long' });
 }
 
-/** Who is signed in on this machine, and for which organization. */
+/** Who is signed in on this machine, and for which organization; signing out. */
 export function SessionOverview() {
   const { t, i18n } = useTranslation();
   const { user, isOffline, logout } = useSession();
@@ -33,7 +33,7 @@ export function SessionOverview() {
 
   return (
     <div className="overview" data-testid="session-overview">
-      <h1>{t('shell.overview.heading')}</h1>
+      <h2 className="overview-heading">{t('shell.overview.heading')}</h2>
       {isOffline && <p className="form-notice">{t('shell.overview.offline_note')}</p>}
       <section className="card">
         <h2>

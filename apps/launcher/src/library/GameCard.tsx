@@ -1,0 +1,186 @@
+import {
+  ArrowUp,
+  CircleAlert,
+  CircleCheck,
+  CloudOff,
+  Download,
+  Gamepad2,
+  LoaderCircle,
+  Play,
+  Trash2,
+  type LucideIcon,
+} from 'lucide-react';
+import { useState, type KeyboardEvent } from 'react';
+import { useTranslation } from 'react-i18next';
+import { ConfirmDialog } from '../components/ConfirmDialog';
+import { canUninstall, cardAction, isBusy, isClickable, versionBadge, type ActionKind, type CardAction } from './card';
+import type { CardStatus, Game, Manifest } from './types';
+import { VersionMenu } from './VersionMenu';
+
+interface Props {
+  game: Game;
+  status: CardStatus | undefined;
+  manifest: Manifest | null;
+  offline: boolean;
+  onInstall(game: Game): void;
+  onInstallVersion(game: Game, version: string): void;
+  onLaunch(game: Game, launchExe: string): void;
+  onUninstall(game: Game): void;
+}
+
+const ACTION_ICONS: Partial<Record<ActionKind, LucideIcon>> = { play: Play, install: Download, update: ArrowUp };
+
+function StatusBadge({ status }: { status: CardStatus | undefined }) {
+  switch (status?.kind) {
+    case 'checking':
+      return <LoaderCircle size={16} className="status-badge spin" />;
+    case 'installed':
+      return <CircleCheck size={18} className="status-badge ok" />;
+    case 'update_available':
+      return <ArrowUp size={18} className="status-badge amber" />;
+    case 'downloading':
+    case 'installing':
+      return <LoaderCircle size={16} className="status-badge spin blue" />;
+    case 'uninstalling':
+      return <LoaderCircle size={16} className="status-badge spin orange" />;
+    case 'error':
+      return <CircleAlert size={18} className="status-badge danger" />;
+    case 'needs_sync':
+      return <CloudOff size={18} className="status-badge amber" />;
+    default:
+      return null;
+  }
+}
+
+/** One game of the library: its cover, versions and the one main action for its state. */
+export function GameCard({ game, status, manifest, offline, onInstall, onInstallVersion, onLaunch, onUninstall }: Props) {
+  const { t } = useTranslation();
+  const [confirming, setConfirming] = useState(false);
+  const action = cardAction(status, manifest, offline);
+  const clickable = isClickable(action);
+  const busy = isBusy(status);
+  const label = actionLabel(action, t);
+  const Icon = ACTION_ICONS[action.kind];
+
+  const run = () => {
+    if (action.kind === 'play' && status?.launchExe) onLaunch(game, status.launchExe);
+    else if (action.kind === 'install' || action.kind === 'update') onInstall(game);
+  };
+  const onKeyDown = (e: KeyboardEvent) => {
+    if (clickable && e.target === e.currentTarget && (e.key === 'Enter' || e.key === ' ')) {
+      e.preventDefault();
+      run();
+    }
+  };
+  const showsProgress = status?.kind === 'downloading' || status?.kind === 'installing';
+
+  return (
+    <article
+      className={`game-card${clickable ? ` clickable ${action.kind}` : ''}`}
+      aria-label={game.name}
+      data-testid={`game-${game.id}`}
+      data-status={status?.kind ?? 'none'}
+      tabIndex={clickable ? 0 : undefined}
+      onClick={clickable ? run : undefined}
+      onKeyDown={onKeyDown}
+    >
+      <div className="game-cover">
+        {game.cover_url ? <img src={game.cover_url} alt="" draggable={false} /> : <Gamepad2 size={48} className="cover-placeholder" />}
+
+        <div className="card-corner left">
+          {!offline && !busy && <VersionMenu gameId={game.id} localVersion={status?.localVersion} onChoose={(v) => onInstallVersion(game, v)} />}
+          {canUninstall(status) && !busy && (
+            <button
+              type="button"
+              className="card-icon-button"
+              title={t('library.uninstall')}
+              aria-label={t('library.uninstall')}
+              onClick={(e) => {
+                e.stopPropagation();
+                setConfirming(true);
+              }}
+            >
+              <Trash2 size={15} />
+            </button>
+          )}
+        </div>
+        <div className="card-corner right">
+          <StatusBadge status={status} />
+        </div>
+
+        {clickable && Icon && (
+          <div className="card-veil" aria-hidden>
+            <Icon size={34} />
+            <span>{label}</span>
+          </div>
+        )}
+
+        {showsProgress && (
+          <div className="card-progress">
+            <LoaderCircle size={28} className="spin" />
+            <span>{label}</span>
+            {status?.kind === 'downloading' && (
+              <div className="progress" role="progressbar" aria-valuemin={0} aria-valuemax={100} aria-valuenow={status.progress ?? 0}>
+                <div style={{ width: `${status.progress ?? 0}%` }} />
+              </div>
+            )}
+          </div>
+        )}
+
+        {status?.kind === 'needs_sync' && (
+          <div className="card-sync">
+            <CloudOff size={14} />
+            {t('library.sync_required')}
+          </div>
+        )}
+      </div>
+
+      <div className="game-body">
+        <div className="game-title">
+          <h3>{game.name}</h3>
+          <span className="version-badge">{versionBadge(status, manifest, game.current_version)}</span>
+        </div>
+        {status?.kind === 'error' && (
+          <p className="game-error" title={status.error} role="alert">
+            {status.error}
+          </p>
+        )}
+        <button
+          type="button"
+          className={`card-action ${action.kind}`}
+          disabled={!clickable}
+          title={action.reasonKey ? t(action.reasonKey) : undefined}
+          tabIndex={-1}
+          onClick={(e) => {
+            e.stopPropagation();
+            run();
+          }}
+        >
+          {Icon && <Icon size={15} />}
+          {label}
+        </button>
+      </div>
+
+      {/* Clicks in the dialog must not reach the card's own action. */}
+      <div className="card-dialog" onClick={(e) => e.stopPropagation()}>
+        <ConfirmDialog
+        open={confirming}
+        variant="danger"
+        title={t('library.uninstall_confirm_title', { name: game.name })}
+        description={t('library.uninstall_confirm_description')}
+        confirmLabel={t('library.uninstall')}
+        cancelLabel={t('library.no')}
+        onConfirm={() => {
+          setConfirming(false);
+          onUninstall(game);
+        }}
+        onCancel={() => setConfirming(false)}
+        />
+      </div>
+    </article>
+  );
+}
+
+function actionLabel(action: CardAction, t: (key: string) => string): string {
+  return (action.labelKey ? t(action.labelKey) : '') + (action.suffix ?? '');
+}

@@ -1,0 +1,81 @@
+import { Check, History, LoaderCircle } from 'lucide-react';
+import { useEffect, useRef, useState } from 'react';
+import { useTranslation } from 'react-i18next';
+import { fetchVersions } from './requests';
+import type { GameVersions } from './types';
+
+interface Props {
+  gameId: string;
+  localVersion?: string;
+  onChoose(version: string): void;
+}
+
+type Versions = { state: 'idle' | 'loading' | 'failed' } | { state: 'loaded'; list: GameVersions };
+
+/** The top-left button of a card: lists the game's versions (fetched once) and installs the one chosen. */
+export function VersionMenu({ gameId, localVersion, onChoose }: Props) {
+  const { t } = useTranslation();
+  const [open, setOpen] = useState(false);
+  const [versions, setVersions] = useState<Versions>({ state: 'idle' });
+  const root = useRef<HTMLDivElement>(null);
+
+  useEffect(() => {
+    if (!open) return;
+    const onDown = (e: MouseEvent) => {
+      if (root.current && !root.current.contains(e.target as Node)) setOpen(false);
+    };
+    document.addEventListener('mousedown', onDown);
+    return () => document.removeEventListener('mousedown', onDown);
+  }, [open]);
+
+  const toggle = () => {
+    setOpen((o) => !o);
+    if (versions.state !== 'idle') return;
+    setVersions({ state: 'loading' });
+    fetchVersions(gameId).then(
+      (list) => setVersions({ state: 'loaded', list }),
+      () => setVersions({ state: 'failed' }),
+    );
+  };
+
+  return (
+    <div className="version-menu" ref={root} onClick={(e) => e.stopPropagation()} onKeyDown={(e) => e.stopPropagation()}>
+      <button
+        type="button"
+        className="card-icon-button"
+        title={t('library.choose_version')}
+        aria-label={t('library.choose_version')}
+        aria-haspopup="menu"
+        aria-expanded={open}
+        onClick={toggle}
+      >
+        <History size={15} />
+      </button>
+      {open && (
+        <div className="version-list" role="menu" aria-label={t('library.choose_version')}>
+          {versions.state === 'loading' && <LoaderCircle size={16} className="spin" aria-hidden />}
+          {versions.state === 'failed' && <p className="version-note error">{t('library.versions_error')}</p>}
+          {versions.state === 'loaded' && versions.list.versions.length === 0 && <p className="version-note">{t('library.no_versions')}</p>}
+          {versions.state === 'loaded' &&
+            versions.list.versions.map((v) => (
+              <button
+                key={v}
+                type="button"
+                role="menuitem"
+                className="version-item"
+                aria-current={v === localVersion ? 'true' : undefined}
+                onClick={() => {
+                  setOpen(false);
+                  onChoose(v);
+                }}
+              >
+                <span>v{v}</span>
+                {v === versions.list.current && <span className="version-tag">{t('library.version_latest')}</span>}
+                {v === localVersion && <Check size={14} className="version-installed" aria-hidden />}
+              </button>
+            ))}
+        </div>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,43 @@
+import { invoke, invokeTolerant } from '../bridge';
+import { executablePath, gameFolderPath } from './paths';
+import type { StatusCommands } from './status';
+import type { Game, GameInfo, Manifest } from './types';
+
+/** The back-end commands behind the Library page. */
+export const libraryCommands = {
+  checkFolderExists: (path) => invoke<boolean>('check_folder_exists', { path }),
+  readGameInfo: (gameId) => invoke<GameInfo | null>('read_game_info', { gameId }),
+  writeGameInfo: (record) => invoke('write_game_info', record),
+} satisfies StatusCommands;
+
+export const listInstalledGames = () => invoke<GameInfo[]>('list_installed_games');
+
+/** Downloads `manifest`'s archive into the game folder and records the game there. */
+export function installGame(game: Game, manifest: Manifest) {
+  return invoke('download_and_extract_zip', {
+    id: game.id,
+    url: manifest.download_url,
+    filename: `${game.id}.zip`,
+    extractPath: gameFolderPath(game.id),
+    postInstallCmd: null,
+    postInstallArgs: [],
+    gameName: game.name,
+    gameVersion: manifest.version,
+    gameLaunchExe: manifest.launch_exe,
+    gameCoverUrl: game.cover_url,
+  });
+}
+
+export const launchGame = (gameId: string, launchExe: string) =>
+  invoke('launch_software', { exePath: executablePath(gameId, launchExe) });
+
+export const removeGame = (gameId: string) => invoke('remove_directory', { path: gameFolderPath(gameId) });
+
+export const setAlwaysOnTop = (enabled: boolean) => invoke('set_always_on_top', { enabled });
+
+export const applyKioskMode = (enabled: boolean) => invoke('apply_kiosk_mode', { enabled });
+
+/** The Muralix application sets up its default content after each install; a launcher without it does nothing. */
+export const initMuralixDefaults = (gameId: string) => invokeTolerant('muralix_init_defaults', { gameId });
+
+export const MURALIX_GAME_ID = 'muralix';

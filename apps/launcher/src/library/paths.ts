@@ -1,0 +1,16 @@
+/**
+ * Where the back end keeps a game: the games folder under %LOCALAPPDATA%, one
+ * folder per game id; the back end expands the variable.
+ *
+ * The separator is "/": Windows takes it wherever it takes "\", while the
+ * Linux back end reads "\" as part of a file name.
+ */
+const GAMES_FOLDER = '%LOCALAPPDATA%/Quorix/Games';
+
+export function gameFolderPath(gameId: string): string {
+  return `${GAMES_FOLDER}/${gameId}`;
+}
+
+export function executablePath(gameId: string, launchExe: string): string {
+  return `${gameFolderPath(gameId)}/${launchExe}`;
+}

@@ -1,0 +1,63 @@
+import { gameFolderPath } from './paths';
+import type { CardStatus, Game, GameInfo, Manifest } from './types';
+
+/** The back-end commands a status computation needs. */
+export interface StatusCommands {
+  checkFolderExists(path: string): Promise<boolean>;
+  readGameInfo(gameId: string): Promise<GameInfo | null>;
+  writeGameInfo(record: { gameId: string; name: string; version: string; launchExe: string; coverUrl: string }): Promise<unknown>;
+}
+
+/**
+ * Versions are labels, not numbers: any difference from the server's version
+ * is an update, whether it looks newer or older.
+ */
+export function isUpdate(localVersion: string | undefined, manifest: Manifest | null): boolean {
+  return manifest !== null && localVersion !== undefined && localVersion !== manifest.version;
+}
+
+/**
+ * State of one game on this machine. With a manifest, a `game.json` that is
+ * missing or lacks the name or cover is rewritten from the catalogue entry
+ * (`game`, when the game is shown), so that the game still shows properly
+ * offline.
+ */
+export async function computeStatus(
+  gameId: string,
+  manifest: Manifest | null,
+  game: Game | undefined,
+  commands: StatusCommands,
+): Promise<CardStatus> {
+  let info: GameInfo | null;
+  try {
+    if (!(await commands.checkFolderExists(gameFolderPath(gameId)))) return { kind: 'not_installed' };
+    info = await commands.readGameInfo(gameId);
+  } catch {
+    return { kind: 'not_installed' };
+  }
+  const launchExe = manifest ? manifest.launch_exe : (info?.launch_exe ?? '');
+  const localVersion = info?.version;
+
+  if (manifest && game && (!info || info.name === '' || info.cover_url === '')) {
+    await commands
+      .writeGameInfo({
+        gameId,
+        name: game.name,
+        version: localVersion ?? manifest.version,
+        launchExe: manifest.launch_exe,
+        coverUrl: game.cover_url,
+      })
+      .catch(() => undefined);
+  }
+
+  const known = localVersion === undefined ? {} : { localVersion };
+  if (launchExe !== '') {
+    return { kind: isUpdate(localVersion, manifest) ? 'update_available' : 'installed', ...known, launchExe };
+  }
+  return { kind: 'needs_sync', ...known };
+}
+
+/** A progress event: the card downloads, keeping what it knew of the installed game. */
+export function withProgress(status: CardStatus | undefined, percent: number): CardStatus {
+  return { ...status, kind: 'downloading', progress: percent };
+}

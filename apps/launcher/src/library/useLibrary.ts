@@ -1,0 +1,252 @@
+import { useQuery } from '@tanstack/react-query';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { errorText, listen } from '../bridge';
+import { useSessionStore } from '../stores/sessionStore';
+import {
+  applyKioskMode,
+  initMuralixDefaults,
+  installGame,
+  launchGame,
+  libraryCommands,
+  listInstalledGames,
+  MURALIX_GAME_ID,
+  removeGame,
+  setAlwaysOnTop,
+} from './commands';
+import { createProgressCoalescer } from './progressCoalescer';
+import { fetchGames, fetchManifest, GAMES_QUERY_KEY } from './requests';
+import { computeStatus, withProgress } from './status';
+import { gameFromInfo, type CardStatus, type DownloadProgressEvent, type Game, type InstallEvent, type Manifest } from './types';
+
+const UNKNOWN_ERROR = 'Erreur inconnue';
+
+type Statuses = Record<string, CardStatus>;
+type Manifests = Record<string, Manifest | null>;
+
+/**
+ * State and actions of the Library page: the catalogue (or, offline, the
+ * installed games), each game's manifest and card status, and the install,
+ * launch and uninstall actions. Every failure ends in a card status.
+ */
+export function useLibrary() {
+  const storeOffline = useSessionStore((s) => s.isOffline);
+  const catalogue = useQuery({ queryKey: GAMES_QUERY_KEY, queryFn: fetchGames, enabled: !storeOffline });
+
+  const [localList, setLocalList] = useState<Game[]>([]);
+  const [manifests, setManifests] = useState<Manifests>({});
+  const [statuses, setStatuses] = useState<Statuses>({});
+  const [refreshing, setRefreshing] = useState(false);
+  const loadedOnce = useRef(false);
+
+  const offline = storeOffline || (catalogue.isError && !catalogue.data?.length);
+  const games = useMemo(() => (offline ? localList : (catalogue.data ?? [])), [offline, localList, catalogue.data]);
+
+  // Async work reads the latest values, not those of the render that started it.
+  const latest = useRef({ offline, games, localList, catalogue: catalogue.data ?? [], manifests });
+  latest.current = { offline, games, localList, catalogue: catalogue.data ?? [], manifests };
+
+  const setStatus = useCallback((gameId: string, status: CardStatus) => {
+    setStatuses((prev) => ({ ...prev, [gameId]: status }));
+  }, []);
+
+  const progress = useMemo(
+    () =>
+      createProgressCoalescer((batch) =>
+        setStatuses((prev) => {
+          const next = { ...prev };
+          for (const [gameId, percent] of batch) next[gameId] = withProgress(prev[gameId], percent);
+          return next;
+        }),
+      ),
+    [],
+  );
+
+  /** A state that replaces whatever progress is still waiting for the next frame. */
+  const settle = useCallback(
+    (gameId: string, status: CardStatus) => {
+      progress.discard(gameId);
+      setStatus(gameId, status);
+    },
+    [progress, setStatus],
+  );
+
+  const refresh = useCallback(async (list?: Game[], offlineNow: boolean = latest.current.offline) => {
+    const shown = list ?? (offlineNow ? latest.current.localList : latest.current.catalogue);
+    if (shown.length === 0) return;
+    setStatuses((prev) => ({ ...prev, ...Object.fromEntries(shown.map((g) => [g.id, { kind: 'checking' }])) }));
+
+    let found: Manifests = {};
+    if (!offlineNow) {
+      found = Object.fromEntries(
+        await Promise.all(shown.map(async (g) => [g.id, await fetchManifest(g.id).catch(() => null)] as const)),
+      );
+      latest.current.manifests = found;
+      setManifests(found);
+    }
+    const computed = await Promise.all(
+      shown.map(async (g) => [g.id, await computeStatus(g.id, offlineNow ? null : (found[g.id] ?? null), g, libraryCommands)] as const),
+    );
+    setStatuses((prev) => ({ ...prev, ...Object.fromEntries(computed) }));
+  }, []);
+
+  const refreshLocal = useCallback(async () => {
+    let local: Game[] = [];
+    try {
+      const now = new Date().toISOString();
+      local = (await listInstalledGames()).map((info) => gameFromInfo(info, now));
+    } catch {
+      // outside the launcher nothing is installed
+    }
+    latest.current.localList = local;
+    setLocalList(local);
+    await refresh(local, true);
+  }, [refresh]);
+
+  const recompute = useCallback(
+    async (gameId: string) => {
+      const shown = latest.current.games.find((g) => g.id === gameId);
+      setStatus(gameId, await computeStatus(gameId, latest.current.manifests[gameId] ?? null, shown, libraryCommands));
+    },
+    [setStatus],
+  );
+
+  useEffect(() => {
+    if (storeOffline) void refreshLocal();
+  }, [storeOffline, refreshLocal]);
+
+  useEffect(() => {
+    if (!storeOffline && catalogue.isError && !loadedOnce.current) void refreshLocal();
+  }, [storeOffline, catalogue.isError, refreshLocal]);
+
+  useEffect(() => {
+    if (storeOffline || !catalogue.data?.length || loadedOnce.current) return;
+    loadedOnce.current = true;
+    void refresh(catalogue.data, false);
+  }, [storeOffline, catalogue.data, refresh]);
+
+  useEffect(() => {
+    const offProgress = listen<DownloadProgressEvent>('download_progress', ({ payload }) => {
+      progress.push(payload.id, payload.percent);
+    });
+    const offInstall = listen<InstallEvent>('install_event', ({ payload }) => {
+      const { id, status, message } = payload;
+      if (status === 'installing') settle(id, { kind: 'installing' });
+      else if (status === 'error') settle(id, { kind: 'error', error: message ?? UNKNOWN_ERROR });
+      else if (status === 'done') {
+        progress.discard(id);
+        void (async () => {
+          if (id === MURALIX_GAME_ID) await initMuralixDefaults(id);
+          await recompute(id);
+        })();
+      }
+    });
+    return () => {
+      offProgress();
+      offInstall();
+      progress.dispose();
+    };
+  }, [progress, settle, recompute]);
+
+  const onRefresh = useCallback(async () => {
+    setRefreshing(true);
+    try {
+      if (latest.current.offline) {
+        await refreshLocal();
+        return;
+      }
+      const answer = await catalogue.refetch();
+      if (answer.isError || !answer.data?.length) await refreshLocal();
+      else {
+        loadedOnce.current = true;
+        await refresh(answer.data, false);
+      }
+    } finally {
+      setRefreshing(false);
+    }
+  }, [catalogue, refresh, refreshLocal]);
+
+  const runInstall = useCallback(
+    async (game: Game, manifest: () => Promise<Manifest>) => {
+      setStatus(game.id, { kind: 'downloading', progress: 0 });
+      try {
+        await installGame(game, await manifest());
+      } catch (e) {
+        settle(game.id, { kind: 'error', error: errorText(e) });
+      }
+    },
+    [setStatus, settle],
+  );
+
+  /** Install, or Update: the server's current version over whatever is there. */
+  const install = useCallback(
+    (game: Game) => {
+      const manifest = latest.current.manifests[game.id];
+      if (!manifest || latest.current.offline) return;
+      void runInstall(game, async () => manifest);
+    },
+    [runInstall],
+  );
+
+  const installVersion = useCallback(
+    (game: Game, version: string) => {
+      if (latest.current.offline) return;
+      void runInstall(game, () => fetchManifest(game.id, version));
+    },
+    [runInstall],
+  );
+
+  const launch = useCallback(
+    async (game: Game, launchExe: string) => {
+      // In kiosk mode the launcher stays on top: let the game come to the front
+      // until the launcher has the focus again.
+      const kiosk = useSessionStore.getState().isKioskMode;
+      if (kiosk) await setAlwaysOnTop(false).catch(() => undefined);
+      try {
+        await launchGame(game.id, launchExe);
+      } catch (e) {
+        if (kiosk) await setAlwaysOnTop(true).catch(() => undefined);
+        setStatus(game.id, { kind: 'error', error: errorText(e) });
+      }
+    },
+    [setStatus],
+  );
+
+  const uninstall = useCallback(
+    async (game: Game) => {
+      setStatus(game.id, { kind: 'uninstalling' });
+      try {
+        await removeGame(game.id);
+        setStatus(game.id, { kind: 'not_installed' });
+      } catch (e) {
+        setStatus(game.id, { kind: 'error', error: errorText(e) });
+      }
+    },
+    [setStatus],
+  );
+
+  const setKiosk = useCallback(async (enabled: boolean) => {
+    try {
+      await applyKioskMode(enabled);
+      useSessionStore.getState().setIsKioskMode(enabled);
+    } catch {
+      // the window stays as it was, and so does the switch
+    }
+  }, []);
+
+  return {
+    games,
+    offline,
+    loading: catalogue.isLoading,
+    manifests,
+    statuses,
+    refreshing,
+    onRefresh,
+    install,
+    installVersion,
+    launch,
+    uninstall,
+    setKiosk,
+  };
+}
+
+export type Library = ReturnType<typeof useLibrary>;

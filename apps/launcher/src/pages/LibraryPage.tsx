@@ -1,0 +1,78 @@
+import { CloudOff, LoaderCircle, RefreshCw, WifiOff } from 'lucide-react';
+import { useTranslation } from 'react-i18next';
+import { GameCard } from '../library/GameCard';
+import { useLibrary } from '../library/useLibrary';
+import { useSessionStore } from '../stores/sessionStore';
+
+/** Start page: the organization's games on this machine, or the installed ones while offline. */
+export default function LibraryPage() {
+  const { t } = useTranslation();
+  const kiosk = useSessionStore((s) => s.isKioskMode);
+  const library = useLibrary();
+  const { games, offline, statuses, manifests } = library;
+
+  if (library.loading) {
+    return (
+      <div className="page-spinner" role="status" aria-label={t('library.title')}>
+        <LoaderCircle size={32} className="spin" />
+      </div>
+    );
+  }
+
+  return (
+    <div className="library">
+      <header className="library-header">
+        <div>
+          <h1>{t('library.title')}</h1>
+          {offline && (
+            <p className="library-offline" role="status">
+              <WifiOff size={15} />
+              {t('library.offline_mode')}
+            </p>
+          )}
+        </div>
+        <div className="library-tools">
+          <label className="switch">
+            <span>{t('library.kiosk_mode')}</span>
+            <input type="checkbox" role="switch" checked={kiosk} onChange={(e) => void library.setKiosk(e.target.checked)} />
+            <span className="switch-track" aria-hidden />
+          </label>
+          <button type="button" className="btn" disabled={library.refreshing} onClick={() => void library.onRefresh()}>
+            <RefreshCw size={15} className={library.refreshing ? 'spin' : undefined} />
+            {t('library.refresh')}
+          </button>
+        </div>
+      </header>
+
+      {games.length === 0 ? (
+        offline ? (
+          <div className="library-empty">
+            <CloudOff size={40} />
+            <p>{t('library.no_games_local')}</p>
+            <p className="muted">{t('library.reconnect_hint')}</p>
+          </div>
+        ) : (
+          <div className="library-empty">
+            <p>{t('library.no_games')}</p>
+          </div>
+        )
+      ) : (
+        <div className="game-grid">
+          {games.map((game) => (
+            <GameCard
+              key={game.id}
+              game={game}
+              status={statuses[game.id]}
+              manifest={manifests[game.id] ?? null}
+              offline={offline}
+              onInstall={library.install}
+              onInstallVersion={library.installVersion}
+              onLaunch={(g, exe) => void library.launch(g, exe)}
+              onUninstall={(g) => void library.uninstall(g)}
+            />
+          ))}
+        </div>
+      )}
+    </div>
+  );
+}
