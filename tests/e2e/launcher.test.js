@@ -4,27 +4,28 @@
 
 import assert from 'node:assert/strict';
 import fs from 'node:fs/promises';
-import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { ARTIFACTS_DIR } from './lib/paths.js';
 import { freePort } from './lib/processes.js';
-import { buildUi, launchChromium, startDevServer, startHeadless, tempDir } from './lib/stack.js';
+import { exists, expectPath, scenarioRunner } from './lib/scenario.js';
+import { buildUi, launchChromium } from './lib/stack.js';
 
 const PASSWORD = 'correct-horse-42';
 const SESSION_COOKIE = 'better-auth.session_token';
 const OFFLINE_TEXT = 'Mode hors ligne — données mises en cache';
-const UI_TIMEOUT = 15_000;
 
 let apiPort;
 let apiOrigin;
 let uiDir;
 let browser;
+let scenario;
 
 before(async () => {
   apiPort = await freePort();
   apiOrigin = `http://127.0.0.1:${apiPort}`;
   uiDir = await buildUi(apiOrigin);
   browser = await launchChromium();
+  scenario = scenarioRunner({ apiPort, uiDir, browser });
   await fs.mkdir(ARTIFACTS_DIR, { recursive: true });
 });
 
@@ -33,82 +34,16 @@ after(async () => {
   if (uiDir) await fs.rm(uiDir, { recursive: true, force: true });
 });
 
-/**
- * One scenario: a fresh machine (headless host), a fresh API server and a fresh
- * browser context. On failure the page is kept as a screenshot.
- */
-async function scenario(name, body) {
-  const host = await startHeadless(uiDir);
-  const dbDir = await tempDir('db');
-  const dbFile = path.join(dbDir, 'api.sqlite');
-  let api = await startDevServer({ port: apiPort, dbFile, uiOrigin: host.origin });
-  const context = await browser.newContext({ locale: 'en-US', viewport: { width: 1280, height: 800 } });
-  context.setDefaultTimeout(UI_TIMEOUT);
-  const page = await context.newPage();
-  const pageErrors = [];
-  page.on('pageerror', (e) => pageErrors.push(e.message));
-  // Refused requests (wrong password, server stopped) are expected; anything else, such as
-  // a Content-Security-Policy refusal, is not.
-  page.on('console', (m) => {
-    if (m.type() === 'error' && !m.text().startsWith('Failed to load resource')) pageErrors.push(m.text());
-  });
-  const env = {
-    host,
-    page,
-    context,
-    get api() {
-      return api;
-    },
-    /** The launcher's address (with its token) in a given language. */
-    url: (lng) => `${host.url}&lng=${lng}`,
-    async stopApi() {
-      await api.stop();
-    },
-    async restartApi() {
-      api = await startDevServer({ port: apiPort, dbFile, uiOrigin: host.origin });
-    },
-    dataFile: (name) => path.join(host.dataDir, name),
-    /** Screenshot once the entrance and fade animations have settled. */
-    async shot(file) {
-      await page.waitForFunction(() =>
-        [...document.querySelectorAll('.auth-card, .form-error, .dialog')].every((e) => getComputedStyle(e).opacity === '1'),
-      );
-      await page.screenshot({ path: path.join(ARTIFACTS_DIR, file) });
-    },
-  };
-  try {
-    await body(env);
-    assert.deepEqual(pageErrors, [], 'the page threw');
-  } catch (e) {
-    await page.screenshot({ path: path.join(ARTIFACTS_DIR, `failure-${name}.png`) }).catch(() => {});
-    throw e;
-  } finally {
-    await context.close();
-    await api.stop();
-    await host.stop();
-    await host.remove();
-    await fs.rm(dbDir, { recursive: true, force: true });
-  }
-}
-
-async function exists(file) {
-  return fs.access(file).then(
-    () => true,
-    () => false,
-  );
-}
-
-async function expectPath(page, pathname) {
-  await page.waitForURL((u) => u.pathname === pathname, { timeout: UI_TIMEOUT });
-}
-
 async function signIn(page, email, password) {
   await page.getByLabel('Email', { exact: true }).fill(email);
   await page.getByLabel('Password', { exact: true }).fill(password);
   await page.getByRole('button', { name: 'Log in', exact: true }).click();
 }
 
+/** The identity shown in the account panel of the rail (opened when closed). */
 async function expectSignedIn(page, { email, organization }) {
+  await page.locator('.account-menu > button').waitFor();
+  if (!(await page.getByTestId('session-overview').isVisible())) await page.locator('.account-menu > button').click();
   await page.getByTestId('operator-email').filter({ hasText: email }).waitFor();
   if (organization) await page.getByTestId('organization-name').filter({ hasText: organization }).waitFor();
 }

@@ -57,6 +57,7 @@ export async function startHeadless(staticDir) {
     ...ready,
     origin: `http://127.0.0.1:${ready.port}`,
     dataDir: path.join(appData, 'Quorix'),
+    gamesDir: path.join(localAppData, 'Quorix', 'Games'),
     stop: () => proc.stop(),
     remove: () => fs.rm(home, { recursive: true, force: true }),
   };

@@ -1,0 +1,257 @@
+// The Library page from the operator's side: the built UI in Chromium, served by
+// quorix-headless with a machine of its own, against the seeded dev API server.
+// Installs, launches and removals act on the machine's real games folder.
+
+import assert from 'node:assert/strict';
+import fs from 'node:fs/promises';
+import { after, before, describe, test } from 'node:test';
+import { ARTIFACTS_DIR } from './lib/paths.js';
+import { freePort } from './lib/processes.js';
+import { exists, expectPath, scenarioRunner } from './lib/scenario.js';
+import { buildUi, launchChromium } from './lib/stack.js';
+
+const INSTALL_TIMEOUT = 30_000;
+const RECORD_MEMBERS = ['game_id', 'name', 'version', 'launch_exe', 'cover_url'];
+
+let apiPort;
+let uiDir;
+let browser;
+let scenario;
+
+before(async () => {
+  apiPort = await freePort();
+  uiDir = await buildUi(`http://127.0.0.1:${apiPort}`);
+  browser = await launchChromium();
+  scenario = scenarioRunner({ apiPort, uiDir, browser });
+  await fs.mkdir(ARTIFACTS_DIR, { recursive: true });
+});
+
+after(async () => {
+  await browser?.close();
+  if (uiDir) await fs.rm(uiDir, { recursive: true, force: true });
+});
+
+const TEXTS = {
+  en: { email: 'Email', password: 'Password', login: 'Log in', title: 'My Library' },
+  fr: { email: 'Email', password: 'Mot de passe', login: 'Se connecter', title: 'Ma Bibliothèque' },
+};
+
+/** Signs the demo owner in and waits for the library's cards. */
+async function openLibrary({ page, url, api }, lng = 'en') {
+  const owner = api.demo.accounts.find((a) => a.role === 'owner');
+  const text = TEXTS[lng];
+  await page.goto(url(lng));
+  await expectPath(page, '/login');
+  await page.getByLabel(text.email, { exact: true }).fill(owner.email);
+  await page.getByLabel(text.password, { exact: true }).fill(owner.password);
+  await page.getByRole('button', { name: text.login, exact: true }).click();
+  await expectPath(page, '/');
+  await page.getByRole('heading', { name: text.title }).waitFor();
+}
+
+const card = (page, name) => page.getByRole('article', { name, exact: true });
+
+/** The card's main action button, once it is usable. */
+async function action(page, name, label, timeout) {
+  const button = card(page, name).getByRole('button', { name: label, exact: true });
+  await button.and(page.locator(':enabled')).waitFor({ timeout });
+  return button;
+}
+
+async function badge(page, name) {
+  return card(page, name).locator('.version-badge').innerText();
+}
+
+async function waitForBadge(page, name, text, timeout = INSTALL_TIMEOUT) {
+  const exactly = new RegExp(`^${text.replace(/[.]/g, '\\.')}$`);
+  await card(page, name).locator('.version-badge').filter({ hasText: exactly }).waitFor({ timeout });
+}
+
+async function readRecord(gameFile, gameId) {
+  const text = await fs.readFile(gameFile(gameId, 'game.json'), 'utf8');
+  return JSON.parse(text);
+}
+
+async function devHook(api, method, path, body) {
+  const res = await fetch(`${api.url}${path}`, { method, headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) });
+  assert.ok(res.ok, `${method} ${path}: ${res.status} ${await res.text()}`);
+}
+
+/** The marker a demo game writes when started, once complete (its working folder comes after its identity). */
+async function waitForMarker(file, timeout = 10_000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const text = await fs.readFile(file, 'utf8').catch(() => '');
+    if (text.includes('\ncwd=')) return text;
+    if (Date.now() > end) throw new Error(`${file} was not written: ${JSON.stringify(text)}`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+describe('library', () => {
+  test('the catalogue, an install with its progress, and Play', async () => {
+    await scenario('library-install', async (env) => {
+      const { page, api, gameFile, shot } = env;
+      await openLibrary(env);
+      const names = ['Neon Rally', 'Orbit Painter', 'Castle Escape VR'];
+      for (const name of names) await action(page, name, 'Install');
+      assert.deepEqual(await page.getByRole('article').evaluateAll((cards) => cards.map((c) => c.getAttribute('aria-label'))), names);
+      assert.equal(await badge(page, 'Orbit Painter'), 'v1.10.0');
+      await shot('library-en.png');
+
+      // About 20 slices, 60 ms apart: the bar has time to move.
+      await devHook(api, 'PUT', '/dev/games/neon-rally/versions/1.1.0/throttle', { chunk_bytes: 128, interval_ms: 60 });
+      await page.evaluate(() => {
+        const seen = (window.__progressSeen = []);
+        const watch = () => {
+          const bar = document.querySelector('[data-testid="game-neon-rally"] [role="progressbar"]');
+          const value = bar?.getAttribute('aria-valuenow');
+          if (value !== undefined && value !== null && seen.at(-1) !== value) seen.push(value);
+          requestAnimationFrame(watch);
+        };
+        watch();
+      });
+      await (await action(page, 'Neon Rally', 'Install')).click();
+      await card(page, 'Neon Rally').getByRole('progressbar').waitFor();
+      await card(page, 'Neon Rally').getByText(/^Downloading\.\.\. \d+%$/).first().waitFor();
+      await shot('library-downloading.png');
+      await action(page, 'Neon Rally', 'Play', INSTALL_TIMEOUT);
+      const seen = (await page.evaluate(() => window.__progressSeen)).map(Number);
+      assert.ok(seen.filter((v) => v > 0 && v < 100).length >= 2, `progress values drawn: ${seen.join(', ')}`);
+      assert.deepEqual([...seen].sort((a, b) => a - b), seen, 'progress only moves forward');
+      assert.equal(await badge(page, 'Neon Rally'), 'v1.1.0');
+
+      const record = await readRecord(gameFile, 'neon-rally');
+      assert.deepEqual(Object.keys(record), RECORD_MEMBERS);
+      assert.deepEqual(record, {
+        game_id: 'neon-rally',
+        name: 'Neon Rally',
+        version: '1.1.0',
+        launch_exe: 'bin/start.sh',
+        cover_url: `${api.url}/files/games/neon-rally/cover.svg`,
+      });
+      await shot('library-installed.png');
+
+      await (await action(page, 'Neon Rally', 'Play')).click();
+      const marker = await waitForMarker(gameFile('neon-rally', 'launch-marker.txt'));
+      assert.match(marker, /^game=neon-rally\nname=Neon Rally\nversion=1\.1\.0\n/);
+    });
+  });
+
+  test('an update from the server, an older version from the menu, and Uninstall', async () => {
+    await scenario('library-versions', async (env) => {
+      const { page, api, gameFile, shot } = env;
+      await openLibrary(env);
+      await (await action(page, 'Neon Rally', 'Install')).click();
+      await action(page, 'Neon Rally', 'Play', INSTALL_TIMEOUT);
+
+      await devHook(api, 'POST', '/dev/games/neon-rally/versions', { version: '1.2.0' });
+      await page.getByRole('button', { name: 'Refresh' }).click();
+      await waitForBadge(page, 'Neon Rally', 'v1.1.0 → v1.2.0');
+      const update = await action(page, 'Neon Rally', 'Update');
+      await card(page, 'Neon Rally').hover();
+      await shot('library-update.png');
+      await update.click();
+      await waitForBadge(page, 'Neon Rally', 'v1.2.0');
+      await action(page, 'Neon Rally', 'Play');
+      assert.equal((await readRecord(gameFile, 'neon-rally')).version, '1.2.0');
+      assert.match(await fs.readFile(gameFile('neon-rally', 'game-info.txt'), 'utf8'), /version=1\.2\.0/);
+
+      await card(page, 'Neon Rally').getByRole('button', { name: 'Choose a version' }).click();
+      const menu = page.getByRole('menu', { name: 'Choose a version' });
+      await menu.getByRole('menuitem').first().waitFor();
+      assert.deepEqual(await menu.getByRole('menuitem').allInnerTexts(), ['v1.0.0', 'v1.1.0', 'v1.2.0\nLatest']);
+      assert.equal(await menu.locator('[aria-current="true"]').innerText(), 'v1.2.0\nLatest');
+      await shot('library-version-menu.png');
+      await menu.getByRole('menuitem', { name: 'v1.0.0' }).click();
+      await waitForBadge(page, 'Neon Rally', 'v1.0.0 → v1.2.0');
+      await action(page, 'Neon Rally', 'Update');
+      assert.equal((await readRecord(gameFile, 'neon-rally')).version, '1.0.0');
+      assert.match(await fs.readFile(gameFile('neon-rally', 'game-info.txt'), 'utf8'), /version=1\.0\.0/);
+
+      const dialog = page.getByRole('alertdialog', { name: 'Uninstall "Neon Rally"?' });
+      await card(page, 'Neon Rally').getByRole('button', { name: 'Uninstall' }).click();
+      await dialog.getByText('Game files will be deleted from your disk. This action is irreversible.').waitFor();
+      await page.keyboard.press('Escape');
+      await dialog.waitFor({ state: 'detached' });
+      assert.ok(await exists(gameFile('neon-rally')), 'cancelling keeps the game');
+
+      await card(page, 'Neon Rally').getByRole('button', { name: 'Uninstall' }).click();
+      await shot('library-uninstall-confirm.png');
+      await dialog.getByRole('button', { name: 'Uninstall' }).click();
+      await action(page, 'Neon Rally', 'Install');
+      assert.equal(await exists(gameFile('neon-rally')), false, 'the game folder is gone');
+      assert.equal(await badge(page, 'Neon Rally'), 'v1.2.0');
+    });
+  });
+
+  test('offline: the installed games only, a folder without game.json, repaired once the server is back', async () => {
+    await scenario('library-offline', async (env) => {
+      const { page, context, gameFile, shot } = env;
+      await openLibrary(env);
+      await (await action(page, 'Castle Escape VR', 'Install')).click();
+      await action(page, 'Castle Escape VR', 'Play', INSTALL_TIMEOUT);
+      // A game copied by hand: its folder and version file, no game.json.
+      await fs.mkdir(gameFile('orbit-painter', 'bin'), { recursive: true });
+      await fs.writeFile(gameFile('orbit-painter', '.version'), '1.2.0\n');
+
+      await env.stopApi();
+      await page.reload();
+      await page.getByText('Offline mode — only installed games are available').waitFor();
+      await action(page, 'Castle Escape VR', 'Play');
+      const orbit = card(page, 'orbit-painter');
+      await orbit.getByText('Connection required').first().waitFor();
+      assert.equal(await orbit.getByRole('button', { name: 'Connection required' }).isDisabled(), true);
+      assert.equal(await page.getByRole('article').count(), 2, 'only the installed games are listed');
+      assert.equal(await page.getByRole('button', { name: 'Choose a version' }).count(), 0);
+      for (const name of ['Castle Escape VR', 'orbit-painter']) {
+        assert.equal(await card(page, name).getByRole('button', { name: 'Uninstall' }).isEnabled(), true, `${name} can be removed`);
+      }
+      await shot('library-offline.png');
+
+      await (await action(page, 'Castle Escape VR', 'Play')).click();
+      assert.match(await waitForMarker(gameFile('castle-escape', 'launch-marker.txt')), /^game=castle-escape\n/);
+
+      // Back online: the browser's "online" event makes the launcher reconnect at once.
+      await env.restartApi();
+      await context.setOffline(true);
+      await context.setOffline(false);
+      await page.getByText('Offline mode — only installed games are available').waitFor({ state: 'detached', timeout: 30_000 });
+      await action(page, 'Orbit Painter', 'Play', INSTALL_TIMEOUT);
+      const record = await readRecord(gameFile, 'orbit-painter');
+      assert.deepEqual(Object.keys(record), RECORD_MEMBERS);
+      assert.deepEqual(record, {
+        game_id: 'orbit-painter',
+        name: 'Orbit Painter',
+        version: '1.10.0',
+        launch_exe: 'bin/start.sh',
+        cover_url: `${env.api.url}/files/games/orbit-painter/cover.svg`,
+      });
+      await action(page, 'Neon Rally', 'Install');
+    });
+  });
+
+  test('an archive that is an HTML page, in French, and the kiosk switch', async () => {
+    await scenario('library-not-zip', async (env) => {
+      const { page, api, shot } = env;
+      await openLibrary(env, 'fr');
+      await devHook(api, 'PUT', '/dev/games/castle-escape/versions/2.1.0/serve-html', { enabled: true });
+      await (await action(page, 'Castle Escape VR', 'Installer')).click();
+      const error = card(page, 'Castle Escape VR').getByRole('alert');
+      await error.waitFor({ timeout: INSTALL_TIMEOUT });
+      assert.match(await error.getAttribute('title'), /^Le fichier téléchargé n'est pas un ZIP valide\. Début du fichier : <!doctype html>/);
+      await action(page, 'Castle Escape VR', 'Installer');
+      await page.getByRole('button', { name: 'Actualiser' }).waitFor();
+      await shot('library-not-zip-fr.png');
+
+      const kiosk = page.getByRole('switch', { name: 'Mode kiosk' });
+      assert.equal(await page.locator('.titlebar').count(), 1);
+      await kiosk.click({ force: true });
+      await page.locator('.titlebar').waitFor({ state: 'detached' });
+      assert.equal(await kiosk.isChecked(), true);
+      await kiosk.click({ force: true });
+      await page.locator('.titlebar').waitFor();
+      assert.equal(await kiosk.isChecked(), false);
+    });
+  });
+});
