@@ -1,0 +1,41 @@
+#include "software/launch.hpp"
+
+#include <algorithm>
+
+#include "core/env.hpp"
+#include "core/text.hpp"
+#include "platform/process.hpp"
+#include "steamvr/vrserver.hpp"
+
+namespace quorix::software {
+
+namespace {
+
+std::string ascii_lower(std::string_view s) {
+  std::string out(s);
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+  return out;
+}
+
+bool hot_folder_print_running() {
+  auto out = platform::process::run("tasklist", {"/FI", "IMAGENAME eq HotFolderPrint.exe", "/NH"});
+  return out && text::utf8_lossy(out->out).find("HotFolderPrint.exe") != std::string::npos;
+}
+
+}  // namespace
+
+std::expected<void, std::string> launch_software(const std::string& exe_path) {
+  const std::string path = env::expand_percent_vars(exe_path);
+  const std::string lower = ascii_lower(path);
+  if (lower.find("vrstartup") != std::string::npos && steamvr::check_vrserver().value_or(false)) return {};
+  if (lower.find("hotfolderprint") != std::string::npos && hot_folder_print_running()) return {};
+
+  platform::process::Options options;
+  options.no_window = false;
+  if (auto started = platform::process::spawn_detached(path, {}, options); !started)
+    return std::unexpected("Impossible de lancer " + path + " : " + started.error());
+  return {};
+}
+
+}  // namespace quorix::software
