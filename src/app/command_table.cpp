@@ -1,6 +1,7 @@
 #include "app/command_table.hpp"
 
 #include "bridge/fs_commands.hpp"
+#include "mouse/window_commands.hpp"
 #include "settings/commands.hpp"
 #include "software/commands.hpp"
 #include "software/launch_commands.hpp"
@@ -16,6 +17,7 @@ const bridge::Table& command_table() {
     software::register_commands(t);
     software::register_launch_commands(t);
     steamvr::register_commands(t);
+    mouse::register_window_commands(t);
     return t;
   }();
   return table;

@@ -1,7 +1,10 @@
 #pragma once
 // The application windows, looked up by label ("main", "cursor-overlay"). The desktop
 // shell installs a host; without one (headless host, command line) no window exists.
+#include <cstdint>
 #include <expected>
+#include <optional>
+#include <utility>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,6 +21,13 @@ class Window {
   virtual std::expected<void, std::string> set_resizable(bool on) = 0;
   virtual std::expected<void, std::string> set_minimizable(bool on) = 0;
   virtual std::expected<void, std::string> set_closable(bool on) = 0;
+  virtual std::expected<void, std::string> set_visible(bool on) = 0;
+  // Pointer input passes through to the windows beneath.
+  virtual std::expected<void, std::string> set_click_through(bool on) = 0;
+  // Restores the window and shows it on top of the others over the rectangle.
+  virtual std::expected<void, std::string> cover(int x, int y, int width, int height) = 0;
+  virtual std::optional<std::uintptr_t> native_handle() = 0;
+  virtual std::optional<std::pair<std::uint32_t, std::uint32_t>> physical_size() = 0;
 };
 
 class WindowHost {

@@ -1,0 +1,22 @@
+// The launcher's process entry: the OpenXR sidecar when asked for, else the hand-off to
+// the elevated scheduled task, else the desktop shell.
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/elevation.hpp"
+#include "shell/gtk/desktop_shell.hpp"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv, argv + argc);
+  for (const auto& a : args) {
+    if (a == "--openxr-sidecar") {
+      std::fputs("[openxr-sidecar] mode sidecar indisponible dans cette version\n", stderr);
+      return 2;
+    }
+  }
+  if (quorix::app::hand_off_to_scheduled_task()) return 0;
+  std::signal(SIGPIPE, SIG_IGN);
+  return quorix::shell::run_desktop_shell({quorix::shell::default_ui_root(), args});
+}

@@ -1,0 +1,21 @@
+#pragma once
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace quorix::shell {
+
+struct ShellOptions {
+  std::filesystem::path ui_root;  // the built UI: index.html, cursor-overlay.html, assets
+  std::vector<std::string> argv;  // for relaunching
+};
+
+// Builds the two windows, serves the UI from app://localhost, carries commands and
+// events, runs the set-up step and then the GTK main loop. Returns the exit code.
+int run_desktop_shell(const ShellOptions& options);
+
+// Where the built UI is: QUORIX_UI_DIR, else share/quorix/ui beside the program's bin
+// folder, else ui/ beside the program.
+std::filesystem::path default_ui_root();
+
+}  // namespace quorix::shell

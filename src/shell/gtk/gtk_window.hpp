@@ -1,0 +1,38 @@
+#pragma once
+#include <gtk/gtk.h>
+
+#include "platform/windows.hpp"
+
+namespace quorix::shell {
+
+// A platform window backed by a GtkWindow. Used on the GTK main loop only.
+class GtkAppWindow : public platform::Window {
+ public:
+  explicit GtkAppWindow(GtkWindow* window);
+
+  bool is_maximized() override;
+  std::expected<void, std::string> unmaximize() override;
+  std::expected<void, std::string> set_fullscreen(bool on) override;
+  std::expected<void, std::string> set_always_on_top(bool on) override;
+  std::expected<void, std::string> set_resizable(bool on) override;
+  std::expected<void, std::string> set_minimizable(bool on) override;
+  std::expected<void, std::string> set_closable(bool on) override;
+  std::expected<void, std::string> set_visible(bool on) override;
+  std::expected<void, std::string> set_click_through(bool on) override;
+  std::expected<void, std::string> cover(int x, int y, int width, int height) override;
+  std::optional<std::uintptr_t> native_handle() override;
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> physical_size() override;
+
+  bool closable() const { return closable_; }
+  bool minimizable() const { return minimizable_; }
+  GtkWindow* gtk() const { return window_; }
+
+ private:
+  void apply_functions();
+
+  GtkWindow* window_;
+  bool closable_ = true;
+  bool minimizable_ = true;
+};
+
+}  // namespace quorix::shell
