@@ -231,6 +231,75 @@ describe('library', () => {
     });
   });
 
+  test('kiosk mode: Play lets the game come to the front; a failed launch puts the launcher back on top', async () => {
+    await scenario('library-kiosk', async (env) => {
+      const { page, host, gameFile, dataFile } = env;
+      // A stand-in desktop shell over the headless host: every command and event goes
+      // through, and the window calls are recorded.
+      await page.addInitScript((token) => {
+        const calls = (window.__calls = []);
+        window.quorix = {
+          async invoke(name, args) {
+            calls.push([name, args]);
+            const res = await fetch(`/api/invoke/${name}`, {
+              method: 'POST',
+              headers: { 'Content-Type': 'application/json', 'X-Quorix-Token': token },
+              body: JSON.stringify(args),
+            });
+            const body = await res.json();
+            if (!res.ok) throw body.error;
+            return body;
+          },
+          window: {
+            minimize() {},
+            toggleMaximize() {},
+            close() {},
+            startDrag() {},
+            onFocusChanged: (cb) => {
+              window.__focus = cb;
+              return () => {};
+            },
+          },
+        };
+        new EventSource(`/api/events?token=${encodeURIComponent(token)}`).onmessage = (m) =>
+          window.dispatchEvent(new CustomEvent('quorix:event', { detail: JSON.parse(m.data) }));
+      }, host.token);
+      await openLibrary(env);
+      // Kiosk mode from the start-up option, as a venue PC starts: signed in by its machine token.
+      await fs.writeFile(dataFile('kiosk_on_startup.txt'), '1');
+      await page.reload();
+      await page.getByRole('switch', { name: 'Kiosk mode', checked: true }).waitFor();
+      assert.equal(await page.locator('.titlebar').count(), 0);
+      await (await action(page, 'Neon Rally', 'Install')).click();
+      const play = await action(page, 'Neon Rally', 'Play', INSTALL_TIMEOUT);
+
+      const windowCalls = async () =>
+        (await page.evaluate(() => window.__calls))
+          .filter(([name]) => name === 'set_always_on_top' || name === 'launch_software')
+          .map(([name, args]) => `${name} ${JSON.stringify(args)}`);
+      const exePath = '"%LOCALAPPDATA%/Quorix/Games/neon-rally/bin/start.sh"';
+      const before = (await windowCalls()).length;
+      await play.click();
+      await waitForMarker(gameFile('neon-rally', 'launch-marker.txt'));
+      assert.deepEqual((await windowCalls()).slice(before), ['set_always_on_top {"enabled":false}', `launch_software {"exePath":${exePath}}`]);
+      await page.evaluate(() => window.__focus(true));
+      await page.waitForFunction(() => JSON.stringify(window.__calls.at(-1)) === '["set_always_on_top",{"enabled":true}]');
+
+      await fs.rm(gameFile('neon-rally', 'bin', 'start.sh'));
+      const again = (await windowCalls()).length;
+      await play.click();
+      const error = card(page, 'Neon Rally').getByRole('alert');
+      await error.waitFor();
+      assert.match(await error.getAttribute('title'), new RegExp(`^Impossible de lancer ${gameFile('neon-rally', 'bin', 'start.sh')} : .+`));
+      assert.deepEqual((await windowCalls()).slice(again), [
+        'set_always_on_top {"enabled":false}',
+        `launch_software {"exePath":${exePath}}`,
+        'set_always_on_top {"enabled":true}',
+      ]);
+      await env.shot('library-kiosk-launch-error.png');
+    });
+  });
+
   test('an archive that is an HTML page, in French, and the kiosk switch', async () => {
     await scenario('library-not-zip', async (env) => {
       const { page, api, shot } = env;
