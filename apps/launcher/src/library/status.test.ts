@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { gameFolderPath } from './paths';
-import { computeStatus, isUpdate, type StatusCommands } from './status';
-import type { CardStatus, Game, GameInfo, Manifest } from './types';
+import { afterInstallEvent, computeStatus, isUpdate, type StatusCommands } from './status';
+import type { CardStatus, Game, GameInfo, InstallEvent, Manifest } from './types';
 
 const ID = 'orbit-painter';
 const game: Game = {
@@ -107,5 +107,18 @@ describe('isUpdate', () => {
     ['1.0', manifest('1.0.0'), true],
   ] as const)('%s against %o: %s', (local, m, expected) => {
     expect(isUpdate(local, m)).toBe(expected);
+  });
+});
+
+describe('afterInstallEvent', () => {
+  it.each([
+    ['installing', 'Extraction en cours…', { kind: 'installing' }],
+    ['error', 'Erreur HTTP 404 Not Found pour http://x/a.zip', { kind: 'error', error: 'Erreur HTTP 404 Not Found pour http://x/a.zip' }],
+    ['error', null, { kind: 'error', error: 'Erreur inconnue' }],
+    ['done', null, 'recompute'],
+    ['downloading', null, null],
+    ['cancelled', null, null],
+  ] as [InstallEvent['status'], string | null, ReturnType<typeof afterInstallEvent>][])('%s (%s)', (status, message, expected) => {
+    expect(afterInstallEvent({ id: ID, status, message })).toEqual(expected);
   });
 });

@@ -1,5 +1,7 @@
 import { gameFolderPath } from './paths';
-import type { CardStatus, Game, GameInfo, Manifest } from './types';
+import type { CardStatus, Game, GameInfo, InstallEvent, Manifest } from './types';
+
+export const UNKNOWN_ERROR = 'Erreur inconnue';
 
 /** The back-end commands a status computation needs. */
 export interface StatusCommands {
@@ -60,4 +62,22 @@ export async function computeStatus(
 /** A progress event: the card downloads, keeping what it knew of the installed game. */
 export function withProgress(status: CardStatus | undefined, percent: number): CardStatus {
   return { ...status, kind: 'downloading', progress: percent };
+}
+
+/**
+ * What an install event makes of a card: a new status, `recompute` once the
+ * game is in place, or null when the card stays as it is (progress events
+ * already say that it downloads).
+ */
+export function afterInstallEvent({ status, message }: InstallEvent): CardStatus | 'recompute' | null {
+  switch (status) {
+    case 'installing':
+      return { kind: 'installing' };
+    case 'error':
+      return { kind: 'error', error: message ?? UNKNOWN_ERROR };
+    case 'done':
+      return 'recompute';
+    default:
+      return null;
+  }
 }

@@ -15,10 +15,8 @@ import {
 } from './commands';
 import { createProgressCoalescer } from './progressCoalescer';
 import { fetchGames, fetchManifest, GAMES_QUERY_KEY } from './requests';
-import { computeStatus, withProgress } from './status';
+import { afterInstallEvent, computeStatus, withProgress } from './status';
 import { gameFromInfo, type CardStatus, type DownloadProgressEvent, type Game, type InstallEvent, type Manifest } from './types';
-
-const UNKNOWN_ERROR = 'Erreur inconnue';
 
 type Statuses = Record<string, CardStatus>;
 type Manifests = Record<string, Manifest | null>;
@@ -129,16 +127,15 @@ export function useLibrary() {
       progress.push(payload.id, payload.percent);
     });
     const offInstall = listen<InstallEvent>('install_event', ({ payload }) => {
-      const { id, status, message } = payload;
-      if (status === 'installing') settle(id, { kind: 'installing' });
-      else if (status === 'error') settle(id, { kind: 'error', error: message ?? UNKNOWN_ERROR });
-      else if (status === 'done') {
+      const { id } = payload;
+      const next = afterInstallEvent(payload);
+      if (next === 'recompute') {
         progress.discard(id);
         void (async () => {
           if (id === MURALIX_GAME_ID) await initMuralixDefaults(id);
           await recompute(id);
         })();
-      }
+      } else if (next) settle(id, next);
     });
     return () => {
       offProgress();

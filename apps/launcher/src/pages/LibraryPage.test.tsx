@@ -1,0 +1,130 @@
+import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import i18n from 'i18next';
+import { domAnimation, LazyMotion } from 'motion/react';
+import { initReactI18next } from 'react-i18next';
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import { DESKTOP_EVENT } from '../bridge';
+import { en } from '../i18n/en';
+import LibraryPage from './LibraryPage';
+
+const API = 'http://api.quorix.test';
+const COVER = `${API}/files/games/muralix/cover.svg`;
+const muralix = {
+  id: 'muralix',
+  name: 'Muralix',
+  current_version: '3.0.0',
+  manifest_url: `${API}/api/games/muralix/manifest`,
+  cover_url: COVER,
+  is_published: true,
+  created_at: '2025-01-01T00:00:00.000Z',
+};
+const manifest = { download_url: `${API}/files/muralix-3.0.0.zip`, version: '3.0.0', launch_exe: 'Muralix.exe' };
+
+beforeAll(async () => {
+  await i18n.use(initReactI18next).init({ lng: 'en', resources: { en: { translation: en } } });
+});
+
+afterEach(() => {
+  cleanup();
+  delete window.quorix;
+});
+
+/** A machine with an empty games folder behind a desktop shell, and the API server's answers. */
+function launcher() {
+  const calls: [string, unknown][] = [];
+  let installed = false;
+  const answers: Record<string, (args: Record<string, unknown>) => unknown> = {
+    check_folder_exists: () => installed,
+    read_game_info: () =>
+      installed ? { game_id: 'muralix', name: 'Muralix', version: '3.0.0', launch_exe: 'Muralix.exe', cover_url: COVER } : null,
+    write_game_info: () => null,
+    list_installed_games: () => [],
+    download_and_extract_zip: () => null,
+    muralix_init_defaults: () => null,
+  };
+  window.quorix = {
+    async invoke(name, args) {
+      calls.push([name, args]);
+      const answer = answers[name];
+      if (!answer) throw `unknown command ${name}`;
+      return answer(args as Record<string, unknown>);
+    },
+  };
+  vi.spyOn(globalThis, 'fetch').mockImplementation(async (input) => {
+    const url = String(input);
+    const data = url === `${API}/api/games` ? [muralix] : url === `${API}/api/games/muralix/manifest` ? manifest : undefined;
+    return new Response(JSON.stringify(data ? { success: true, data } : { success: false, error: 'Not found' }));
+  });
+  const emit = (event: string, payload: unknown) =>
+    act(() => {
+      window.dispatchEvent(new CustomEvent(DESKTOP_EVENT, { detail: { event, payload } }));
+    });
+  return {
+    calls,
+    emit,
+    finishInstall: () => {
+      installed = true;
+    },
+  };
+}
+
+function renderPage() {
+  const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+  render(
+    <QueryClientProvider client={client}>
+      <LazyMotion features={domAnimation}>
+        <LibraryPage />
+      </LazyMotion>
+    </QueryClientProvider>,
+  );
+}
+
+const nextFrame = () => act(() => new Promise<void>((resolve) => requestAnimationFrame(() => resolve())));
+
+describe('Library page', () => {
+  it('installs with the manifest, follows its progress, and sets up Muralix before showing Play', async () => {
+    const machine = launcher();
+    renderPage();
+    const card = await screen.findByRole('article', { name: 'Muralix' });
+    fireEvent.click(await within(card).findByRole('button', { name: 'Install' }));
+
+    const install = await waitFor(() => {
+      const call = machine.calls.find(([name]) => name === 'download_and_extract_zip');
+      if (!call) throw new Error('no install yet');
+      return call[1];
+    });
+    expect(install).toEqual({
+      id: 'muralix',
+      url: manifest.download_url,
+      filename: 'muralix.zip',
+      extractPath: '%LOCALAPPDATA%/Quorix/Games/muralix',
+      postInstallCmd: null,
+      postInstallArgs: [],
+      gameName: 'Muralix',
+      gameVersion: '3.0.0',
+      gameLaunchExe: 'Muralix.exe',
+      gameCoverUrl: COVER,
+    });
+
+    const bar = () => within(card).getByRole('progressbar');
+    for (let downloaded = 1; downloaded <= 300; downloaded++) {
+      machine.emit('download_progress', { id: 'muralix', downloaded, total: 1000, percent: Math.floor(downloaded / 10) });
+    }
+    await nextFrame();
+    expect(bar().getAttribute('aria-valuenow')).toBe('30');
+    expect(within(card).getByRole('button', { name: 'Downloading... 30%' })).toHaveProperty('disabled', true);
+
+    machine.emit('download_progress', { id: 'muralix', downloaded: 400, total: 1000, percent: 40 });
+    machine.emit('install_event', { id: 'muralix', status: 'installing', message: 'Extraction en cours…' });
+    await nextFrame();
+    expect(within(card).getByRole('button', { name: 'Installing...' })).toBeTruthy();
+
+    machine.finishInstall();
+    const before = machine.calls.length;
+    machine.emit('install_event', { id: 'muralix', status: 'done', message: null });
+    await within(card).findByRole('button', { name: 'Play' });
+    expect(machine.calls.slice(before).map(([name]) => name)).toEqual(['muralix_init_defaults', 'check_folder_exists', 'read_game_info']);
+    expect(machine.calls[before]?.[1]).toEqual({ gameId: 'muralix' });
+  });
+});
