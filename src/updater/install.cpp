@@ -1,0 +1,116 @@
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+
+#include "core/files.hpp"
+#include "core/log.hpp"
+#include "core/text.hpp"
+#include "platform/archive.hpp"
+#include "platform/process.hpp"
+#include "platform/self_update.hpp"
+#include "updater/http.hpp"
+#include "updater/messages.hpp"
+#include "updater/minisign.hpp"
+#include "updater/updater.hpp"
+
+namespace quorix::updater {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Removes what it names when it goes out of scope, unless released.
+class Leftover {
+ public:
+  explicit Leftover(fs::path p) : path_(std::move(p)) {}
+  ~Leftover() {
+    if (path_.empty()) return;
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+    if (ec) log::line("update: cannot remove " + path_.string() + ": " + ec.message());
+  }
+  Leftover(const Leftover&) = delete;
+  Leftover& operator=(const Leftover&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+std::unexpected<std::string> fail(const char* message, const std::string& detail) {
+  return std::unexpected(message + detail);
+}
+
+std::string first_line(std::string_view s) {
+  const auto lines = text::split_lines(text::trim(s));
+  return lines.empty() ? std::string() : std::string(lines.front());
+}
+
+std::expected<void, std::string> unpack(const fs::path& package, const fs::path& folder) {
+  auto out = platform::process::run(platform::archive_tool(), {"-xf", package.string(), "-C", folder.string()});
+  if (!out) return fail(messages::unreadable_package, " : " + out.error());
+  if (out->exit_code != 0) {
+    const auto detail = first_line(out->err);
+    return std::unexpected(std::string(messages::unreadable_package) + (detail.empty() ? "" : " : " + detail));
+  }
+  std::error_code ec;
+  if (!fs::is_directory(folder / "bin", ec)) return std::unexpected(messages::incomplete_package);
+  return {};
+}
+
+std::expected<void, std::string> install_locked(const Config& config, const Offer& offer, const Progress& progress) {
+  if (config.public_key.empty()) return std::unexpected(messages::not_configured);
+  if (auto key = minisign::parse_public_key(config.public_key); !key) return std::unexpected(key.error());
+  if (text::trim(offer.signature).empty()) return std::unexpected(messages::unsigned_update);
+  if (config.install_root.empty()) return std::unexpected(messages::install_root_unknown);
+
+  std::error_code ec;
+  const fs::path root = fs::absolute(config.install_root, ec).lexically_normal();
+  if (ec || !fs::is_directory(root, ec)) return fail(messages::install_root_missing, config.install_root.string());
+  const fs::path parent = root.parent_path();
+  const std::string stem = "." + root.filename().string() + "-update-";
+
+  // Download and staging folder sit beside the install root: same file system, so the
+  // final exchange is a rename, and a failure leaves nothing inside the program files.
+  std::string package_name = (parent / (stem + "XXXXXX.tar.gz")).string();
+  const int fd = ::mkstemps(package_name.data(), 7);
+  if (fd < 0) return fail(messages::cannot_prepare, files::system_error_text(errno));
+  Leftover package(package_name);
+  auto downloaded = http::download(offer.url, fd, progress);
+  const bool closed = ::close(fd) == 0;
+  if (!downloaded) return std::unexpected(downloaded.error());
+  if (!closed) return fail(messages::cannot_prepare, files::system_error_text(errno));
+
+  if (auto verified = verify_minisign(package.path(), offer.signature, config.public_key); !verified)
+    return std::unexpected(verified.error());
+
+  std::string staging_name = (parent / (stem + "XXXXXX")).string();
+  if (!::mkdtemp(staging_name.data())) return fail(messages::cannot_prepare, files::system_error_text(errno));
+  Leftover staging(staging_name);
+  if (auto unpacked = unpack(package.path(), staging.path()); !unpacked) return unpacked;
+
+  struct stat st {};
+  if (::stat(root.c_str(), &st) != 0 || ::chmod(staging.path().c_str(), st.st_mode & 07777) != 0)
+    return fail(messages::cannot_prepare, files::system_error_text(errno));
+
+  if (auto swapped = platform::exchange_folders(staging.path(), root); !swapped)
+    return fail(messages::cannot_replace, swapped.error());
+  // The staging path now holds the previous tree, removed on the way out.
+  log::line("update " + offer.version + " installed in " + root.string());
+  return {};
+}
+
+}  // namespace
+
+std::expected<void, std::string> download_and_install(const Config& config, const Offer& offer,
+                                                      const Progress& progress) {
+  static std::mutex running;
+  std::unique_lock lock(running, std::try_to_lock);
+  if (!lock.owns_lock()) return std::unexpected(messages::already_running);
+  return install_locked(config, offer, progress);
+}
+
+}  // namespace quorix::updater

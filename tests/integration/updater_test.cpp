@@ -1,0 +1,539 @@
+#include <gtest/gtest.h>
+#include <sodium.h>
+
+#include <fstream>
+#include <functional>
+#include <map>
+
+#include "core/json.hpp"
+#include "core/text.hpp"
+#include "http_server.hpp"
+#include "platform/process.hpp"
+#include "test_env.hpp"
+#include "updater/messages.hpp"
+#include "updater/updater.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace updater = quorix::updater;
+namespace messages = quorix::updater::messages;
+using quorix::platform::process::run;
+using Tree = std::map<std::string, std::string>;
+
+std::string base64(std::string_view bytes) {
+  std::string out(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                    sodium_base64_VARIANT_ORIGINAL);
+  out.pop_back();  // the terminating NUL
+  return out;
+}
+
+std::string unbase64(std::string_view b64) {
+  std::string out(b64.size(), '\0');
+  size_t len = 0;
+  EXPECT_EQ(sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), b64.data(), b64.size(),
+                              nullptr, &len, nullptr, sodium_base64_VARIANT_ORIGINAL),
+            0);
+  out.resize(len);
+  return out;
+}
+
+quorix::test::Route reply(int status, std::string body) {
+  quorix::test::Route r;
+  r.status = status;
+  r.body = std::move(body);
+  return r;
+}
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void spill(const fs::path& p, std::string_view content) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary).write(content.data(), static_cast<std::streamsize>(content.size()));
+}
+
+void expect_run(const std::string& program, const std::vector<std::string>& args) {
+  auto out = run(program, args);
+  ASSERT_TRUE(out) << program << ": " << out.error();
+  ASSERT_EQ(out->exit_code, 0) << program << ": " << out->err;
+}
+
+// A key pair made by the minisign tool, without password.
+struct Key {
+  fs::path secret;
+  std::string public_b64;  // Base64 of the .pub file, as the setting holds it
+};
+
+Key make_key(const fs::path& dir, const std::string& name) {
+  fs::create_directories(dir);
+  const auto pub = dir / (name + ".pub"), sec = dir / (name + ".key");
+  expect_run("minisign", {"-G", "-W", "-p", pub.string(), "-s", sec.string()});
+  return {sec, base64(slurp(pub))};
+}
+
+// The .minisig text of the file; legacy: algorithm "Ed" over the file instead of its hash.
+std::string sign(const Key& key, const fs::path& file, bool legacy = false) {
+  const auto sig = fs::path(file.string() + ".minisig");
+  std::vector<std::string> args{"-S", "-s", key.secret.string(), "-m", file.string(), "-x", sig.string(),
+                                "-t", "quorix test"};
+  if (legacy) args.push_back("-l");
+  expect_run("minisign", args);
+  auto text = slurp(sig);
+  fs::remove(sig);
+  return text;
+}
+
+std::vector<std::string> lines(const std::string& s) {
+  std::vector<std::string> out;
+  for (auto l : quorix::text::split_lines(s)) out.emplace_back(l);
+  return out;
+}
+
+std::string join(const std::vector<std::string>& ls) {
+  std::string out;
+  for (const auto& l : ls) out += l + "\n";
+  return out;
+}
+
+// Replaces the key id inside a signature by the one of another signature.
+std::string with_key_id_of(const std::string& signature, const std::string& donor) {
+  auto ls = lines(signature);
+  auto raw = unbase64(ls[1]);
+  raw.replace(2, 8, unbase64(lines(donor)[1]).substr(2, 8));
+  ls[1] = base64(raw);
+  return join(ls);
+}
+
+std::string with_flipped_key_id(const std::string& signature) {
+  auto ls = lines(signature);
+  auto raw = unbase64(ls[1]);
+  raw[5] = static_cast<char>(raw[5] ^ 0x01);
+  ls[1] = base64(raw);
+  return join(ls);
+}
+
+std::string with_trusted_comment(const std::string& signature, const std::string& comment) {
+  auto ls = lines(signature);
+  ls[2] = "trusted comment: " + comment;
+  return join(ls);
+}
+
+// The key line of the .pub file alone, as `minisign -P` takes it.
+std::string bare_key(const Key& key) { return lines(unbase64(key.public_b64))[1]; }
+
+// Deterministic bytes spanning several read chunks.
+std::string bulky(size_t size) {
+  std::string s(size, '\0');
+  std::uint32_t x = 2463534242u;
+  for (auto& c : s) {
+    x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+    c = static_cast<char>(x);
+  }
+  return s;
+}
+
+// Two key pairs made once for all tests, removed at exit.
+struct Keys {
+  Keys() {
+    if (!run("minisign", {"-v"})) return;
+    auto tmpl = (fs::temp_directory_path() / "quorix-updater-keys-XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) return;
+    dir = tmpl;
+    ours = make_key(dir, "ours");
+    theirs = make_key(dir, "theirs");
+  }
+  ~Keys() {
+    std::error_code ec;
+    if (!dir.empty()) fs::remove_all(dir, ec);
+  }
+  fs::path dir;
+  Key ours, theirs;
+};
+
+const Keys& keys() {
+  static const Keys k;
+  return k;
+}
+
+class UpdaterTest : public quorix::test::SandboxTest {
+ protected:
+  void SetUp() override {
+    if (keys().ours.public_b64.empty()) GTEST_SKIP() << "minisign is not installed";
+    SandboxTest::SetUp();
+  }
+};
+
+// ---- verify_minisign against signatures made by the minisign tool
+
+struct SignatureCase {
+  const char* name;
+  bool legacy;
+  // Turns the genuine signature (and the file) into the one presented; returns the key to use.
+  std::function<std::string(std::string& signature, const fs::path& file)> alter;
+  const char* expected;  // nullptr: accepted
+};
+
+class UpdaterSignature : public UpdaterTest, public ::testing::WithParamInterface<SignatureCase> {};
+
+TEST_P(UpdaterSignature, VerifiesAsMinisignDefinesIt) {
+  const auto& c = GetParam();
+  const auto file = root / "payload.bin";
+  spill(file, bulky(300 * 1024 + 17));
+  auto signature = sign(keys().ours, file, c.legacy);
+  const auto key = c.alter ? c.alter(signature, file) : keys().ours.public_b64;
+
+  auto verified = updater::verify_minisign(file, signature, key);
+  if (c.expected) {
+    ASSERT_FALSE(verified);
+    EXPECT_EQ(verified.error(), c.expected);
+  } else {
+    EXPECT_TRUE(verified) << verified.error();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UpdaterSignature,
+    ::testing::Values(
+        SignatureCase{"hashed", false, nullptr, nullptr},
+        SignatureCase{"legacy", true, nullptr, nullptr},
+        SignatureCase{"bare_key_line", false, [](std::string&, const fs::path&) { return bare_key(keys().ours); }, nullptr},
+        SignatureCase{"hashed_file_altered", false,
+                      [](std::string&, const fs::path& f) {
+                        auto bytes = slurp(f);
+                        bytes[200000] ^= 0x40;
+                        spill(f, bytes);
+                        return keys().ours.public_b64;
+                      },
+                      messages::bad_signature},
+        SignatureCase{"legacy_file_altered", true,
+                      [](std::string&, const fs::path& f) {
+                        std::ofstream(f, std::ios::binary | std::ios::app) << 'x';
+                        return keys().ours.public_b64;
+                      },
+                      messages::bad_signature},
+        SignatureCase{"trusted_comment_altered", false,
+                      [](std::string& s, const fs::path&) {
+                        s = with_trusted_comment(s, "quorix test, altered");
+                        return keys().ours.public_b64;
+                      },
+                      messages::bad_signature},
+        SignatureCase{"other_key", false,
+                      [](std::string&, const fs::path&) { return keys().theirs.public_b64; },
+                      messages::unknown_key},
+        SignatureCase{"other_key_with_our_key_id", false,
+                      [](std::string& s, const fs::path& f) {
+                        s = with_key_id_of(sign(keys().theirs, f), s);
+                        return keys().ours.public_b64;
+                      },
+                      messages::bad_signature},
+        SignatureCase{"wrong_key_id", false,
+                      [](std::string& s, const fs::path&) {
+                        s = with_flipped_key_id(s);
+                        return keys().ours.public_b64;
+                      },
+                      messages::unknown_key},
+        SignatureCase{"missing", false,
+                      [](std::string& s, const fs::path&) {
+                        s = " \n";
+                        return keys().ours.public_b64;
+                      },
+                      messages::unsigned_update},
+        SignatureCase{"truncated", false,
+                      [](std::string& s, const fs::path&) {
+                        s = join({lines(s)[0], lines(s)[1]});
+                        return keys().ours.public_b64;
+                      },
+                      messages::bad_signature},
+        SignatureCase{"malformed_public_key", false,
+                      [](std::string&, const fs::path&) { return std::string("RWQ-not-a-key"); },
+                      messages::bad_public_key}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- check and download_and_install against a local HTTP server
+
+// Every file and folder under `folder`, relative, with its content ("/" for folders).
+Tree snapshot(const fs::path& folder) {
+  Tree tree;
+  for (const auto& e : fs::recursive_directory_iterator(folder)) {
+    const auto rel = fs::relative(e.path(), folder).string();
+    tree[rel] = e.is_directory() ? "/" : slurp(e.path());
+  }
+  return tree;
+}
+
+const Tree installed_tree = {
+    {"bin", "/"},
+    {"bin/quorix-launcher", "launcher 1.1.6"},
+    {"bin/only-in-1.1.6.txt", "gone after the update"},
+    {"share", "/"},
+    {"share/quorix", "/"},
+    {"share/quorix/ui", "/"},
+    {"share/quorix/ui/index.html", "<p>1.1.6</p>"},
+};
+
+const Tree package_tree = {
+    {"bin", "/"},
+    {"bin/quorix-launcher", "launcher 1.2.0"},
+    {"bin/VERSION", "1.2.0"},
+    {"share", "/"},
+    {"share/quorix", "/"},
+    {"share/quorix/ui", "/"},
+    {"share/quorix/ui/index.html", "<p>1.2.0</p>"},
+};
+
+class UpdaterInstall : public UpdaterTest {
+ public:
+  using SandboxTest::root;
+
+  void SetUp() override {
+    UpdaterTest::SetUp();
+    if (IsSkipped()) return;
+    for (const auto& [path, content] : installed_tree)
+      if (content != "/") spill(install_root() / path, content);
+    fs::permissions(install_root(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                        fs::perms::others_read | fs::perms::others_exec);
+    config = {server.url("/launcher/latest.json"), keys().ours.public_b64, install_root()};
+  }
+
+  fs::path programs() const { return root / "programs"; }
+  fs::path install_root() const { return programs() / "quorix"; }
+
+  // A .tar.gz of the files (content "/" makes a folder) as the build publishes it.
+  fs::path make_package(const Tree& files, const std::string& name = "package.tar.gz") {
+    const auto src = root / ("src-" + name);
+    for (const auto& [path, content] : files) {
+      if (content == "/") fs::create_directories(src / path);
+      else spill(src / path, content);
+    }
+    if (files.contains("bin/quorix-launcher"))
+      fs::permissions(src / "bin/quorix-launcher", fs::perms::owner_exec, fs::perm_options::add);
+    const auto out = root / name;
+    expect_run("bsdtar", {"-czf", out.string(), "-C", src.string(), "."});
+    return out;
+  }
+
+  updater::Offer offer_for(const std::string& path, std::string signature) {
+    return {"1.2.0", "Corrections", "2025-03-01", server.url(path), std::move(signature)};
+  }
+
+  void serve_manifest(const std::string& version, const std::string& package_entry) {
+    server.route("/launcher/latest.json",
+                 reply(200, R"({"version":")" + version + R"(","notes":"Corrections","date":"2025-03-01","packages":{)" +
+                                package_entry + "}}"));
+  }
+
+  quorix::test::HttpServer server;
+  updater::Config config;
+};
+
+TEST_F(UpdaterInstall, OffersANewerVersionThenInstallsItInOneSwap) {
+  const auto package = make_package(package_tree);
+  server.route("/p/quorix-1.2.0.tar.gz", reply(200, slurp(package)));
+  const quorix::json entry = {{"url", server.url("/p/quorix-1.2.0.tar.gz")}, {"signature", sign(keys().ours, package)}};
+  serve_manifest("1.2.0", R"("windows-x86_64":{"url":"https://elsewhere/w.zip"},"linux-x86_64":)" + entry.dump());
+
+  auto offer = updater::check(config, "1.1.6");
+  ASSERT_TRUE(offer) << offer.error();
+  ASSERT_TRUE(*offer);
+  EXPECT_EQ((*offer)->version, "1.2.0");
+  EXPECT_EQ((*offer)->notes, "Corrections");
+  EXPECT_EQ((*offer)->date, "2025-03-01");
+  EXPECT_EQ((*offer)->url, entry["url"]);
+
+  const auto size = fs::file_size(package);
+  std::vector<std::pair<std::uint64_t, std::optional<std::uint64_t>>> progress;
+  auto installed = updater::download_and_install(config, **offer, [&](std::uint64_t d, std::optional<std::uint64_t> t) {
+    progress.emplace_back(d, t);
+  });
+  ASSERT_TRUE(installed) << installed.error();
+
+  EXPECT_EQ(snapshot(install_root()), package_tree);
+  EXPECT_EQ(snapshot(programs()).size(), package_tree.size() + 1) << "nothing left beside the install root";
+  EXPECT_TRUE((fs::status(install_root() / "bin/quorix-launcher").permissions() & fs::perms::owner_exec) != fs::perms::none);
+  EXPECT_EQ(fs::status(install_root()).permissions() & fs::perms::all,
+            fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                fs::perms::others_exec);
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress.back(), std::make_pair(std::uint64_t{size}, std::optional<std::uint64_t>(size)));
+  for (size_t i = 1; i < progress.size(); ++i) EXPECT_GT(progress[i].first, progress[i - 1].first);
+}
+
+struct CheckCase {
+  const char* name;
+  const char* version;
+  const char* packages;
+  bool offered;
+};
+
+class UpdaterCheck : public UpdaterInstall, public ::testing::WithParamInterface<CheckCase> {};
+
+TEST_P(UpdaterCheck, OffersOnlyANewerPackageForThisPlatform) {
+  const auto& c = GetParam();
+  serve_manifest(c.version, c.packages);
+  auto offer = updater::check(config, "1.9.2");
+  ASSERT_TRUE(offer) << offer.error();
+  EXPECT_EQ(offer->has_value(), c.offered);
+}
+
+constexpr const char* linux_package = R"("linux-x86_64":{"url":"https://u/l.tar.gz","signature":"s"})";
+
+INSTANTIATE_TEST_SUITE_P(Cases, UpdaterCheck,
+                         ::testing::Values(CheckCase{"newer", "1.10.0", linux_package, true},
+                                           CheckCase{"same", "1.9.2", linux_package, false},
+                                           CheckCase{"older", "1.9.1", linux_package, false},
+                                           CheckCase{"pre_release_of_same", "1.9.2-rc.1", linux_package, false},
+                                           CheckCase{"newer_for_windows_only", "2.0.0",
+                                                     R"("windows-x86_64":{"url":"https://u/w.zip"})", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UpdaterInstall, CheckFailsWithAReason) {
+  struct Case {
+    const char* name;
+    std::function<void(updater::Config&)> prepare;
+    std::string expected_prefix;
+  };
+  const Case cases[] = {
+      {"no key", [](updater::Config& c) { c.public_key.clear(); }, messages::not_configured},
+      {"no host", [](updater::Config& c) { c.endpoint.clear(); }, messages::not_configured},
+      {"bad key", [](updater::Config& c) { c.public_key = base64("untrusted comment: x\nRWQ\n"); }, messages::bad_public_key},
+      {"not JSON", [&](updater::Config&) { server.route("/launcher/latest.json", reply(200, "<html>")); },
+       messages::unreadable_manifest},
+      {"bad version", [&](updater::Config&) { serve_manifest("latest", linux_package); },
+       std::string(messages::unreadable_version) + "latest"},
+      {"missing", [&](updater::Config& c) { c.endpoint = server.url("/nothing.json"); },
+       "Erreur HTTP 404 Not Found pour " + server.url("/nothing.json")},
+  };
+  for (const auto& c : cases) {
+    auto config_copy = config;
+    c.prepare(config_copy);
+    auto offer = updater::check(config_copy, "1.0.0");
+    ASSERT_FALSE(offer) << c.name;
+    EXPECT_TRUE(offer.error().starts_with(c.expected_prefix)) << c.name << ": " << offer.error();
+  }
+}
+
+// ---- refusals: the installed tree stays as it was and nothing is left behind
+
+class UpdaterRefusal;
+
+struct Refusal {
+  const char* name;
+  // Serves something at /p/pkg and returns the offer's signature; may change the config.
+  std::function<std::string(UpdaterRefusal&, updater::Config&)> prepare;
+  std::string expected_prefix;
+};
+
+class UpdaterRefusal : public UpdaterInstall, public ::testing::WithParamInterface<Refusal> {
+ public:
+  // Serves the package (optionally altered after signing) and returns its signature.
+  std::string serve(const fs::path& package, const Key& key, std::function<void(std::string&)> tamper = {}) {
+    auto signature = sign(key, package);
+    auto bytes = slurp(package);
+    if (tamper) tamper(bytes);
+    server.route("/p/pkg", reply(200, bytes));
+    return signature;
+  }
+  fs::path good_package() { return make_package(package_tree); }
+};
+
+TEST_P(UpdaterRefusal, LeavesTheInstallAsItWas) {
+  const auto& c = GetParam();
+  auto config_copy = config;
+  const auto signature = c.prepare(*this, config_copy);
+  const auto before = snapshot(programs());
+  const auto before_mode = fs::status(install_root()).permissions();
+
+  auto installed = updater::download_and_install(config_copy, offer_for("/p/pkg", signature), {});
+  ASSERT_FALSE(installed);
+  EXPECT_TRUE(installed.error().starts_with(c.expected_prefix)) << installed.error();
+  EXPECT_EQ(snapshot(programs()), before);
+  EXPECT_EQ(fs::status(install_root()).permissions(), before_mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UpdaterRefusal,
+    ::testing::Values(
+        Refusal{"tampered",
+                [](UpdaterRefusal& r, updater::Config&) {
+                  return r.serve(r.good_package(), keys().ours, [](std::string& b) { b[b.size() / 2] ^= 0x20; });
+                },
+                messages::bad_signature},
+        Refusal{"signed_by_another_key",
+                [](UpdaterRefusal& r, updater::Config&) {
+                  return r.serve(r.good_package(), keys().theirs);
+                },
+                messages::unknown_key},
+        Refusal{"another_key_posing_as_ours",
+                [](UpdaterRefusal& r, updater::Config&) {
+                  const auto package = r.good_package();
+                  return with_key_id_of(r.serve(package, keys().theirs), sign(keys().ours, package));
+                },
+                messages::bad_signature},
+        Refusal{"missing_signature",
+                [](UpdaterRefusal& r, updater::Config&) {
+                  r.serve(r.good_package(), keys().ours);
+                  return std::string();
+                },
+                messages::unsigned_update},
+        Refusal{"wrong_key_id",
+                [](UpdaterRefusal& r, updater::Config&) {
+                  return with_flipped_key_id(r.serve(r.good_package(), keys().ours));
+                },
+                messages::unknown_key},
+        Refusal{"signed_but_not_an_archive",
+                [](UpdaterRefusal& r, updater::Config&) {
+                  const auto junk = r.root / "junk.tar.gz";
+                  spill(junk, "not an archive at all");
+                  return r.serve(junk, keys().ours);
+                },
+                messages::unreadable_package},
+        Refusal{"signed_but_without_bin",
+                [](UpdaterRefusal& r, updater::Config&) {
+                  return r.serve(r.make_package({{"share", "/"}, {"share/readme.txt", "x"}}), keys().ours);
+                },
+                messages::incomplete_package},
+        Refusal{"download_fails",
+                [](UpdaterRefusal& r, updater::Config&) {
+                  const auto signature = sign(keys().ours, r.good_package());
+                  r.server.route("/p/pkg", reply(503, "busy"));
+                  return signature;
+                },
+                "Erreur HTTP 503 Service Unavailable pour "},
+        Refusal{"updates_off",
+                [](UpdaterRefusal& r, updater::Config& c) {
+                  c.public_key.clear();
+                  return r.serve(r.good_package(), keys().ours);
+                },
+                messages::not_configured},
+        Refusal{"install_root_unknown",
+                [](UpdaterRefusal& r, updater::Config& c) {
+                  c.install_root.clear();
+                  return r.serve(r.good_package(), keys().ours);
+                },
+                messages::install_root_unknown}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- settings
+
+TEST_F(UpdaterTest, ConfigurationComesFromTheSettings) {
+  env.set("QUORIX_UPDATE_HOST", "https://updates.example.test/");
+  env.set("QUORIX_UPDATER_PUBKEY", keys().ours.public_b64);
+  env.set("QUORIX_INSTALL_ROOT", (root / "opt" / "quorix").string());
+  auto c = updater::config_from_settings();
+  EXPECT_EQ(c.endpoint, "https://updates.example.test/launcher/latest.json");
+  EXPECT_EQ(c.public_key, keys().ours.public_b64);
+  EXPECT_EQ(c.install_root, root / "opt" / "quorix");
+
+  // This test program does not sit in a bin/ folder: no install root to replace.
+  env.unset("QUORIX_INSTALL_ROOT");
+  env.set("QUORIX_UPDATE_HOST", "");
+  c = updater::config_from_settings();
+  EXPECT_EQ(c.install_root, fs::path());
+  EXPECT_EQ(c.endpoint, "");
+}
+
+}  // namespace
