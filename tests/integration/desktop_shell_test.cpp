@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "desktop.hpp"
+#include "core/files.hpp"
+#include "core/json.hpp"
+#include "http_server.hpp"
+#include "platform/process.hpp"
+#include "test_env.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// A page standing in for the UI: it calls commands, listens to events and registers
+// global shortcuts, and leaves what it saw as game records the test can read.
+constexpr const char* probe_js = R"JS(
+const q = window.quorix;
+const record = (id, name) => q.invoke('write_game_info', { gameId: id, name, version: '1', launchExe: '', coverUrl: '' });
+const seen = [];
+window.addEventListener('quorix:event', (e) => {
+  if (e.detail.event !== 'install_event') return;
+  seen.push(e.detail.payload.status);
+  if (e.detail.payload.status === 'done' || e.detail.payload.status === 'error') record('events', seen.join(','));
+});
+q.invoke('get_kiosk_on_startup').then((v) => record('roundtrip', String(v)));
+q.invoke('write_game_info', { gameId: 'x' }).catch((err) => record('rejected', String(err && err.message || err)));
+q.invoke('read_game_info', { gameId: '../../x' }).then((v) => record('nulls', String(v)));
+Promise.all([
+  q.shortcuts.register('CmdOrCtrl+Shift+K', () => q.invoke('apply_kiosk_mode', { enabled: false }).then(() => record('kiosk-off', 'ok'))),
+  q.shortcuts.register('CmdOrCtrl+Shift+M', () => q.invoke('apply_kiosk_mode', { enabled: true }).then(() => record('kiosk-on', 'ok'))),
+]).then(() => record('ready', 'ok'));
+if (window.probeArchive) {
+  q.invoke('download_and_extract_zip', {
+    id: 'probe', url: window.probeArchive, filename: 'probe.zip', extractPath: window.probeTarget,
+    postInstallCmd: null, postInstallArgs: [],
+  });
+}
+)JS";
+
+class DesktopShell : public quorix::test::SandboxTest {
+ protected:
+  void SetUp() override {
+    SandboxTest::SetUp();
+    try {
+      desktop = std::make_unique<quorix::test::Desktop>();
+    } catch (const std::exception& e) {
+      GTEST_SKIP() << "no desktop for the shell: " << e.what();
+    }
+    ui = root / "ui";
+    write(ui / "index.html", "<!doctype html><html><head><script src=\"/config.js\"></script>"
+                             "<script src=\"/probe.js\"></script></head><body>probe</body></html>");
+    write(ui / "probe.js", probe_js);
+    write(ui / "config.js", "");
+    write(ui / "cursor-overlay.html", "<!doctype html><title>Quorix cursor</title>");
+    env.set("DISPLAY", desktop->display());
+    env.set("QUORIX_UI_DIR", ui.string());
+    env.set("TMPDIR", (root / "tmp").string());
+    fs::create_directories(root / "tmp");
+  }
+
+  void TearDown() override {
+    if (pid > 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+    desktop.reset();
+    SandboxTest::TearDown();
+  }
+
+  void start_launcher() {
+    pid = ::fork();
+    if (pid == 0) {
+      const std::string exe = (quorix::test::binary_dir() / "quorix-launcher").string();
+      ::execl(exe.c_str(), exe.c_str(), nullptr);
+      ::_exit(127);
+    }
+  }
+
+  static bool eventually(const std::function<bool()>& ok, std::chrono::milliseconds limit = 20s) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      if (ok()) return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return ok();
+  }
+
+  std::string recorded(const std::string& id) {
+    auto text = quorix::files::read(games_folder() / id / "game.json");
+    if (!text) return "";
+    return quorix::json::parse(*text)["name"];
+  }
+
+  bool has_state(unsigned long w, const std::string& atom) {
+    auto states = desktop->wm_state(w);
+    return std::find(states.begin(), states.end(), atom) != states.end();
+  }
+
+  unsigned long main_window() {
+    std::optional<unsigned long> w;
+    EXPECT_TRUE(eventually([&] { return (w = desktop->find_window("Quorix")) && desktop->is_viewable(*w); }));
+    return w.value_or(0);
+  }
+
+  std::unique_ptr<quorix::test::Desktop> desktop;
+  fs::path ui;
+  pid_t pid = -1;
+};
+
+TEST_F(DesktopShell, OpensBothWindowsAndCarriesCommandsAndEvents) {
+  quorix::test::HttpServer server;
+  auto zip_dir = root / "zipsrc";
+  write(zip_dir / "a.txt", "a");
+  auto zip = root / "a.zip";
+  ASSERT_EQ(quorix::platform::process::run("bsdtar", {"-a", "-cf", zip.string(), "-C", zip_dir.string(), "."})->exit_code, 0);
+  server.route("/a.zip", {200, read(zip)});
+  write(ui / "config.js", "window.probeArchive = '" + server.url("/a.zip") + "'; window.probeTarget = '" +
+                              (root / "extracted").string() + "';");
+  start_launcher();
+
+  auto main = main_window();
+  EXPECT_EQ(desktop->size(main), std::make_pair(1280, 800));
+
+  ASSERT_TRUE(eventually([&] { return !recorded("roundtrip").empty(); }));
+  EXPECT_EQ(recorded("roundtrip"), "false");
+  EXPECT_EQ(recorded("nulls"), "null");
+  ASSERT_TRUE(eventually([&] { return !recorded("rejected").empty(); }));
+  EXPECT_EQ(recorded("rejected"), "invalid argument `name` for command `write_game_info`: missing required key");
+
+  // install_event is sent from a worker thread of the pool and still reaches the page.
+  ASSERT_TRUE(eventually([&] { return !recorded("events").empty(); }));
+  EXPECT_EQ(recorded("events"), "downloading,installing,done");
+  EXPECT_TRUE(fs::exists(root / "extracted" / "a.txt"));
+
+  auto overlay = desktop->find_window("Quorix cursor");
+  ASSERT_TRUE(overlay.has_value());
+  EXPECT_FALSE(desktop->is_viewable(*overlay));
+  EXPECT_EQ(desktop->input_rectangles(*overlay), 0);
+}
+
+TEST_F(DesktopShell, KioskModeHoldsTheScreenUntilItIsLeft) {
+  write(data_folder() / "kiosk_on_startup.txt", "1");
+  start_launcher();
+  auto main = main_window();
+  ASSERT_TRUE(eventually([&] {
+    return has_state(main, "_NET_WM_STATE_FULLSCREEN") && has_state(main, "_NET_WM_STATE_ABOVE");
+  }));
+  ASSERT_TRUE(eventually([&] { return recorded("ready") == "ok"; }));
+
+  desktop->request_close(main);
+  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(desktop->is_viewable(main));
+  EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), 0);
+
+  // The page's global shortcut leaves kiosk mode, even without the keyboard focus.
+  desktop->press_keys({"Control_L", "Shift_L", "k"});
+  ASSERT_TRUE(eventually([&] { return recorded("kiosk-off") == "ok"; }));
+  EXPECT_TRUE(eventually([&] {
+    return !has_state(main, "_NET_WM_STATE_FULLSCREEN") && !has_state(main, "_NET_WM_STATE_ABOVE");
+  }));
+
+  desktop->request_close(main);
+  int status = 0;
+  ASSERT_TRUE(eventually([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }));
+  pid = -1;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST_F(DesktopShell, AMaximisedWindowIsRestoredBeforeGoingFullScreen) {
+  start_launcher();
+  auto main = main_window();
+  ASSERT_TRUE(eventually([&] { return recorded("ready") == "ok"; }));
+  desktop->request_maximize(main);
+  ASSERT_TRUE(eventually([&] { return has_state(main, "_NET_WM_STATE_MAXIMIZED_VERT"); }));
+
+  desktop->press_keys({"Control_L", "Shift_L", "m"});
+  ASSERT_TRUE(eventually([&] { return recorded("kiosk-on") == "ok"; }));
+  EXPECT_TRUE(eventually([&] { return has_state(main, "_NET_WM_STATE_FULLSCREEN"); }));
+  EXPECT_FALSE(has_state(main, "_NET_WM_STATE_MAXIMIZED_VERT"));
+  EXPECT_FALSE(has_state(main, "_NET_WM_STATE_MAXIMIZED_HORZ"));
+}
+
+TEST_F(DesktopShell, SidecarModeIsSelectedAnywhereOnTheCommandLine) {
+  const std::string exe = (quorix::test::binary_dir() / "quorix-launcher").string();
+  for (const auto& args : std::vector<std::vector<std::string>>{{"--openxr-sidecar"}, {"x", "--openxr-sidecar"}}) {
+    auto out = quorix::platform::process::run(exe, args);
+    ASSERT_TRUE(out.has_value());
+    EXPECT_NE(out->exit_code, 0);
+    EXPECT_TRUE(out->err.starts_with("[openxr-sidecar] ")) << out->err;
+  }
+}
+
+}  // namespace
