@@ -11,6 +11,7 @@ import { gameRoutes } from './routes/games.js';
 import { softwareRoutes } from './routes/software.js';
 import { fileRoutes } from './routes/files.js';
 import { devRoutes } from './routes/dev.js';
+import { launcherRoutes } from './routes/launcher.js';
 
 /**
  * @typedef {object} Services
@@ -80,6 +81,7 @@ export function createApp(s) {
   app.route('/api/games', gameRoutes(s, signedIn));
   app.route('/api/software', softwareRoutes(s, signedIn));
   app.route('/files', fileRoutes(s));
+  app.route('/launcher', launcherRoutes(s));
   if (s.testHooks) app.route('/dev', devRoutes(s));
 
   return app;

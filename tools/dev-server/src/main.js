@@ -27,6 +27,12 @@ if (server.demo) {
   }
 }
 
+if (server.updaterPublicKey) {
+  console.log(`[dev-server] updater public key (QUORIX_UPDATER_PUBKEY): ${server.updaterPublicKey}`);
+} else if (config.seed) {
+  console.log('[dev-server] minisign not found: no update key and no launcher release');
+}
+
 if (config.seedOnly) {
   await server.close();
   process.exit(0);
@@ -40,6 +46,7 @@ console.log(`DEV_SERVER_READY ${JSON.stringify({
   ui_origins: config.uiOrigins,
   test_hooks: config.testHooks,
   demo: server.demo,
+  updater_public_key: server.updaterPublicKey,
 })}`);
 
 for (const signal of /** @type {const} */ (['SIGINT', 'SIGTERM'])) {

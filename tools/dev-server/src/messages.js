@@ -34,4 +34,7 @@ export const MSG = Object.freeze({
   VERSION_EXISTS: 'This version already exists',
   SOFTWARE_NOT_FOUND: 'Software file not found',
   LINK_INVALID: 'Invalid or expired download link',
+  NO_LAUNCHER_RELEASE: 'No launcher release published',
+  LAUNCHER_PACKAGE_NOT_FOUND: 'Launcher package not found',
+  NO_UPDATE_KEY: 'No update key: minisign is not installed or the database was not seeded',
 });

@@ -1,8 +1,10 @@
-// The demo organization, its accounts, and the shared demo catalogue.
+// The demo organization, its accounts, the shared demo catalogue, and the
+// launcher's update key with a first signed release.
 // Seeding again keeps what exists and resets the demo passwords to the one
 // given, so that the printed password always works.
 
 import { DEFAULT_LAUNCH_EXE, DEMO_GAMES, coverSvg, gameArchive, softwareFiles } from './demo.js';
+import { SEED_LAUNCHER_VERSION, ensureUpdateKey, hasMinisign, publishRelease } from './updates.js';
 
 export const DEMO_ORGANIZATION = 'Quorix Demo Arcade';
 export const DEMO_ACCOUNTS = [
@@ -51,6 +53,13 @@ export async function seedDemo({ auth, store, password }) {
 
   for (const f of softwareFiles()) {
     if (!store.software(f.name)) store.putSoftware(f.name, f.contentType, f.content);
+  }
+
+  // The update key needs the minisign tool; without it the server has no
+  // launcher release and the READY line's updater_public_key is null.
+  if (hasMinisign()) {
+    ensureUpdateKey(store);
+    if (!store.latestLauncherRelease()) publishRelease(store, { version: SEED_LAUNCHER_VERSION });
   }
 
   return {

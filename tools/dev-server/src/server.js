@@ -12,6 +12,7 @@ import { createAuth } from './auth.js';
 import { LinkSigner } from './links.js';
 import { seedDemo } from './seed.js';
 import { Store } from './store.js';
+import { updatePublicKey } from './updates.js';
 
 export const HOST = '127.0.0.1';
 
@@ -78,6 +79,7 @@ export async function startServer(config, io = {}) {
     publicOrigin,
     dbFile,
     demo,
+    updaterPublicKey: updatePublicKey(store),
     store,
     auth,
     async close() {

@@ -1,6 +1,6 @@
 // Application data beside the account service's own tables: organizations,
 // memberships, registered machines, games with their versions and archives,
-// and software files.
+// software files, and signed launcher releases.
 
 import { createHash, randomBytes, randomUUID, timingSafeEqual } from 'node:crypto';
 import { newJoinCode } from './joincode.js';
@@ -51,6 +51,15 @@ CREATE TABLE IF NOT EXISTS software_file (
   name TEXT PRIMARY KEY,
   content_type TEXT NOT NULL,
   content BLOB NOT NULL
+);
+CREATE TABLE IF NOT EXISTS launcher_release (
+  version TEXT PRIMARY KEY,
+  notes TEXT NOT NULL,
+  date TEXT NOT NULL,
+  file_name TEXT NOT NULL UNIQUE,
+  package BLOB NOT NULL,
+  signature TEXT NOT NULL,
+  seq INTEGER NOT NULL
 );
 CREATE TABLE IF NOT EXISTS meta (
   key TEXT PRIMARY KEY,
@@ -286,6 +295,32 @@ export class Store {
   /** @param {string} name */
   software(name) {
     return this.db.prepare('SELECT name, content_type, content FROM software_file WHERE name = ?').get(name);
+  }
+
+  // --- launcher releases ---
+
+  /**
+   * @param {{ version: string, notes: string, date: string, fileName: string, package: Buffer, signature: string }} r
+   */
+  addLauncherRelease(r) {
+    const seq = this.db.prepare('SELECT COALESCE(MAX(seq), 0) + 1 AS n FROM launcher_release').get().n;
+    this.db.prepare(`INSERT INTO launcher_release (version, notes, date, file_name, package, signature, seq)
+      VALUES (?, ?, ?, ?, ?, ?, ?)`).run(r.version, r.notes, r.date, r.fileName, r.package, r.signature, seq);
+  }
+
+  /** @param {string} version */
+  launcherRelease(version) {
+    return this.db.prepare('SELECT version FROM launcher_release WHERE version = ?').get(version);
+  }
+
+  /** The last release published, without its package bytes. */
+  latestLauncherRelease() {
+    return this.db.prepare('SELECT version, notes, date, file_name, signature FROM launcher_release ORDER BY seq DESC LIMIT 1').get();
+  }
+
+  /** @param {string} fileName @returns {Buffer | undefined} */
+  launcherPackage(fileName) {
+    return this.db.prepare('SELECT package FROM launcher_release WHERE file_name = ?').pluck().get(fileName);
   }
 
   // --- meta ---

@@ -1,6 +1,7 @@
 // Hooks for end-to-end tests, mounted only with --test-hooks: publish a
 // game version, make a version's download answer with an HTML page or
-// arrive slowly, read the password-reset mails, add a software file.
+// arrive slowly, read the password-reset mails, add a software file, publish
+// a signed launcher release.
 
 import { Hono } from 'hono';
 import { ApiError, ok } from '../envelope.js';
@@ -9,6 +10,8 @@ import { DEFAULT_LAUNCH_EXE, gameArchive } from '../demo.js';
 import { MSG } from '../messages.js';
 import { paceKey } from './files.js';
 import { gameView } from './games.js';
+import { launcherManifest } from './launcher.js';
+import { publishRelease, updatePublicKey } from '../updates.js';
 
 /** @param {import('../app.js').Services} s */
 export function devRoutes(s) {
@@ -61,6 +64,19 @@ export function devRoutes(s) {
   });
 
   r.get('/outbox', (c) => ok(c, s.outbox));
+
+  // Body: version, optional notes, optional tamper (bool: serve bytes that
+  // differ from the signed ones). Publishes a signed launcher release, which
+  // becomes the one /launcher/latest.json offers (201, the new manifest).
+  r.post('/launcher/releases', async (c) => {
+    const body = await readJson(c);
+    const version = requiredText(body, 'version', 64);
+    if (!updatePublicKey(s.store)) throw new ApiError(409, MSG.NO_UPDATE_KEY);
+    if (s.store.launcherRelease(version)) throw new ApiError(409, MSG.VERSION_EXISTS);
+    const notes = typeof body.notes === 'string' ? body.notes : undefined;
+    publishRelease(s.store, { version, notes, tamper: body.tamper === true });
+    return ok(c, launcherManifest(s), 201);
+  });
 
   // Body: name, content_base64, optional content_type.
   r.post('/software', async (c) => {
