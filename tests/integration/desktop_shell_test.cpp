@@ -198,3 +198,35 @@ TEST_F(DesktopShell, SidecarModeIsSelectedAnywhereOnTheCommandLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DesktopShell, AStandardUserHandsOverToTheScheduledTaskWhenItExists) {
+  env.set("QUORIX_SIM_SCHTASKS_LOG", (root / "schtasks.log").string());
+  const std::string exe = (quorix::test::binary_dir() / "quorix-launcher").string();
+
+  env.set("QUORIX_SIM_ELEVATED", "0");
+  env.set("QUORIX_SIM_SCHTASKS_TASKS", "Other;QuorixLauncher");
+  auto handed_over = quorix::platform::process::run(exe, {}, {.timeout = 20s});
+  ASSERT_TRUE(handed_over.has_value());
+  EXPECT_EQ(handed_over->exit_code, 0);
+  EXPECT_EQ(read(root / "schtasks.log"), "run QuorixLauncher\n");
+  EXPECT_FALSE(desktop->find_window("Quorix").has_value());
+
+  // Without the task the launcher goes on, non-elevated.
+  env.set("QUORIX_SIM_SCHTASKS_TASKS", "Other");
+  start_launcher();
+  main_window();
+  EXPECT_EQ(read(root / "schtasks.log"), "run QuorixLauncher\n");
+}
+
+TEST_F(DesktopShell, AnElevatedStartDoesNotAskTheScheduledTask) {
+  env.set("QUORIX_SIM_ELEVATED", "1");
+  env.set("QUORIX_SIM_SCHTASKS_TASKS", "QuorixLauncher");
+  env.set("QUORIX_SIM_SCHTASKS_LOG", (root / "schtasks.log").string());
+  start_launcher();
+  main_window();
+  EXPECT_FALSE(fs::exists(root / "schtasks.log"));
+}
+
+}  // namespace

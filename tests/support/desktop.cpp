@@ -84,6 +84,8 @@ Desktop::Desktop() {
   ::close(fds[0]);
   if (number.empty()) throw std::runtime_error("Xvfb did not start");
   display_ = ":" + number;
+  // Windows come and go while the tests look at them: a vanished window is not an error.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   dpy_ = XOpenDisplay(display_.c_str());
   if (!dpy_) throw std::runtime_error("cannot open " + display_);
   wm_ = spawn({"openbox", "--sm-disable"}, display_);
