@@ -68,7 +68,8 @@ std::expected<void, std::string> install_locked(const Config& config, const Offe
   if (config.install_root.empty()) return std::unexpected(messages::install_root_unknown);
 
   std::error_code ec;
-  const fs::path root = fs::absolute(config.install_root, ec).lexically_normal();
+  fs::path root = fs::absolute(config.install_root, ec).lexically_normal();
+  if (!root.has_filename()) root = root.parent_path();  // written with a trailing separator
   if (ec || !fs::is_directory(root, ec)) return fail(messages::install_root_missing, config.install_root.string());
   const fs::path parent = root.parent_path();
   const std::string stem = "." + root.filename().string() + "-update-";

@@ -7,6 +7,7 @@
 
 #include "core/json.hpp"
 #include "core/text.hpp"
+#include "child.hpp"
 #include "http_server.hpp"
 #include "platform/process.hpp"
 #include "test_env.hpp"
@@ -177,6 +178,8 @@ struct SignatureCase {
   const char* expected;  // nullptr: accepted
 };
 
+void PrintTo(const SignatureCase& c, std::ostream* os) { *os << c.name; }
+
 class UpdaterSignature : public UpdaterTest, public ::testing::WithParamInterface<SignatureCase> {};
 
 TEST_P(UpdaterSignature, VerifiesAsMinisignDefinesIt) {
@@ -344,6 +347,7 @@ TEST_F(UpdaterInstall, OffersANewerVersionThenInstallsItInOneSwap) {
   EXPECT_EQ((*offer)->date, "2025-03-01");
   EXPECT_EQ((*offer)->url, entry["url"]);
 
+  config.install_root = install_root().string() + "/";
   const auto size = fs::file_size(package);
   std::vector<std::pair<std::uint64_t, std::optional<std::uint64_t>>> progress;
   auto installed = updater::download_and_install(config, **offer, [&](std::uint64_t d, std::optional<std::uint64_t> t) {
@@ -368,6 +372,8 @@ struct CheckCase {
   const char* packages;
   bool offered;
 };
+
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
 
 class UpdaterCheck : public UpdaterInstall, public ::testing::WithParamInterface<CheckCase> {};
 
@@ -426,6 +432,8 @@ struct Refusal {
   std::function<std::string(UpdaterRefusal&, updater::Config&)> prepare;
   std::string expected_prefix;
 };
+
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
 
 class UpdaterRefusal : public UpdaterInstall, public ::testing::WithParamInterface<Refusal> {
  public:
@@ -516,6 +524,48 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 messages::install_root_unknown}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- against the dev API server, which publishes releases the way the update host does
+
+TEST_F(UpdaterInstall, InstallsWhatTheDevServerPublishesAndRefusesATamperedRelease) {
+  const auto dev_server = quorix::test::source_dir() / "tools" / "dev-server";
+  if (!fs::exists(dev_server / "node_modules")) GTEST_SKIP() << "tools/dev-server has no node_modules (npm ci)";
+  quorix::test::Child dev("node", {(dev_server / "src" / "main.js").string(), "--seed", "--test-hooks", "--db",
+                                   (root / "dev.sqlite").string()});
+  std::string line;
+  do {
+    line = dev.read_line();
+    ASSERT_FALSE(line.empty()) << "the dev server ended before it was ready";
+  } while (!line.starts_with("DEV_SERVER_READY "));
+  const auto ready = quorix::json::parse(line.substr(line.find(' ') + 1));
+  const auto port = ready["port"].get<unsigned short>();
+  config.endpoint = ready["url"].get<std::string>() + "/launcher/latest.json";
+  config.public_key = ready["updater_public_key"].get<std::string>();
+  auto publish = [&](const std::string& body) {
+    return quorix::test::http(port, "POST", "/dev/launcher/releases", "Content-Type: application/json\r\n", body).status;
+  };
+
+  auto offer = updater::check(config, "1.1.6");
+  ASSERT_TRUE(offer) << offer.error();
+  EXPECT_FALSE(*offer) << "the seeded release is older";
+
+  ASSERT_EQ(publish(R"({"version":"1.2.0","notes":"Nouveautés"})"), 201);
+  offer = updater::check(config, "1.1.6");
+  ASSERT_TRUE(offer && *offer) << (offer ? "no offer" : offer.error());
+  EXPECT_EQ((*offer)->notes, "Nouveautés");
+  auto installed = updater::download_and_install(config, **offer, {});
+  ASSERT_TRUE(installed) << installed.error();
+  EXPECT_EQ(slurp(install_root() / "bin" / "VERSION"), "1.2.0\n");
+
+  ASSERT_EQ(publish(R"({"version":"1.3.0","tamper":true})"), 201);
+  offer = updater::check(config, "1.2.0");
+  ASSERT_TRUE(offer && *offer) << (offer ? "no offer" : offer.error());
+  const auto before = snapshot(programs());
+  installed = updater::download_and_install(config, **offer, {});
+  ASSERT_FALSE(installed);
+  EXPECT_EQ(installed.error(), messages::bad_signature);
+  EXPECT_EQ(snapshot(programs()), before);
+}
 
 // ---- settings
 
