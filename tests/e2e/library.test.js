@@ -264,10 +264,10 @@ describe('library', () => {
         new EventSource(`/api/events?token=${encodeURIComponent(token)}`).onmessage = (m) =>
           window.dispatchEvent(new CustomEvent('quorix:event', { detail: JSON.parse(m.data) }));
       }, host.token);
-      await openLibrary(env);
-      // Kiosk mode from the start-up option, as a venue PC starts: signed in by its machine token.
+      // Kiosk mode from the start-up option: it goes to "/" while the sign-in page shows.
+      await fs.mkdir(host.dataDir, { recursive: true });
       await fs.writeFile(dataFile('kiosk_on_startup.txt'), '1');
-      await page.reload();
+      await openLibrary(env);
       await page.getByRole('switch', { name: 'Kiosk mode', checked: true }).waitFor();
       assert.equal(await page.locator('.titlebar').count(), 0);
       await (await action(page, 'Neon Rally', 'Install')).click();

@@ -1,0 +1,137 @@
+// The desktop window: quorix-launcher (GTK + WebKitGTK) with the built UI on a private
+// X display with a window manager, signing in against a fresh dev API server by typing
+// into the page as an operator would.
+
+import assert from 'node:assert/strict';
+import { execFile, spawn } from 'node:child_process';
+import fs from 'node:fs/promises';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { promisify } from 'node:util';
+import { ARTIFACTS_DIR, REPO_ROOT, SIM_BIN } from './lib/paths.js';
+import { freePort } from './lib/processes.js';
+import { exists } from './lib/scenario.js';
+import { buildUi, startDevServer, tempDir } from './lib/stack.js';
+
+const run = promisify(execFile);
+const LAUNCHER_BIN = path.join(process.env.QUORIX_BUILD_DIR ?? path.join(REPO_ROOT, 'build'), 'quorix-launcher');
+
+let display;
+let xvfb;
+let wm;
+let uiDir;
+let apiPort;
+
+async function until(check, what, timeoutMs = 20_000) {
+  const end = Date.now() + timeoutMs;
+  while (Date.now() < end) {
+    if (await check()) return;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  assert.fail(`timed out waiting for ${what}`);
+}
+
+const x = (args) => run(args[0], args.slice(1), { env: { ...process.env, DISPLAY: display } });
+
+async function startDisplay() {
+  const proc = spawn('Xvfb', ['-displayfd', '3', '-nolisten', 'tcp', '-screen', '0', '1920x1080x24'], {
+    stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
+  });
+  const number = await new Promise((resolve, reject) => {
+    let text = '';
+    proc.stdio[3].on('data', (d) => {
+      text += d;
+      if (text.includes('\n')) resolve(text.trim());
+    });
+    proc.once('exit', () => reject(new Error('Xvfb did not start')));
+  });
+  return { proc, display: `:${number}` };
+}
+
+before(async () => {
+  ({ proc: xvfb, display } = await startDisplay());
+  wm = spawn('openbox', ['--sm-disable'], { env: { ...process.env, DISPLAY: display }, stdio: 'ignore' });
+  apiPort = await freePort();
+  uiDir = await buildUi(`http://127.0.0.1:${apiPort}`);
+  await fs.mkdir(ARTIFACTS_DIR, { recursive: true });
+});
+
+after(async () => {
+  wm?.kill();
+  xvfb?.kill();
+  if (uiDir) await fs.rm(uiDir, { recursive: true, force: true });
+});
+
+test('the desktop window opens at 1280x800 and signs in against the API server', async () => {
+  const home = await tempDir('desktop');
+  const appData = path.join(home, 'AppData', 'Roaming');
+  const localAppData = path.join(home, 'AppData', 'Local');
+  await fs.mkdir(appData, { recursive: true });
+  const api = await startDevServer({ port: apiPort, dbFile: path.join(home, 'api.sqlite'), uiOrigin: 'app://localhost' });
+  const launcher = spawn(LAUNCHER_BIN, [], {
+    env: {
+      ...process.env,
+      DISPLAY: display,
+      HOME: home,
+      APPDATA: appData,
+      LOCALAPPDATA: localAppData,
+      QUORIX_UI_DIR: uiDir,
+      LANG: 'en_US.UTF-8',
+      PATH: `${SIM_BIN}${path.delimiter}${process.env.PATH ?? ''}`,
+    },
+    stdio: ['ignore', 'ignore', 'pipe'],
+  });
+  let launcherLog = '';
+  launcher.stderr.on('data', (d) => {
+    launcherLog = (launcherLog + d).slice(-4000);
+  });
+  const dataFile = (f) => path.join(appData, 'Quorix', f);
+  try {
+    let window = '';
+    await until(async () => {
+      window = (await x(['xdotool', 'search', '--onlyvisible', '--name', '^Quorix$']).catch(() => ({ stdout: '' }))).stdout.trim();
+      return window !== '';
+    }, 'the main window');
+    const { stdout: geometry } = await x(['xdotool', 'getwindowgeometry', window]);
+    assert.match(geometry, /Geometry: 1280x800/);
+
+    // The session restore asks for the machine identity once the page runs.
+    await until(() => exists(dataFile('machine_id.txt')), 'the page to start');
+    await new Promise((r) => setTimeout(r, 1500));
+    await screenshot('desktop-login-en.png');
+
+    const account = api.demo.accounts.find((a) => a.role === 'owner');
+    await typeInto(window, 640, 410, account.email);
+    await typeInto(window, 640, 482, account.password);
+    await x(['xdotool', 'key', 'Return']);
+
+    // A signed-in page caches its session and registers the machine.
+    await until(() => exists(dataFile('session_cache.bin')), 'the signed-in session');
+    await until(() => exists(dataFile('machine_token.txt')), 'the machine registration');
+    const cached = await fs.readFile(dataFile('session_cache.bin'), 'utf8');
+    assert.match(cached, new RegExp(account.email.replace(/[.]/g, '\\.')));
+    await new Promise((r) => setTimeout(r, 1500));
+    await screenshot('desktop-signed-in-en.png');
+  } catch (e) {
+    e.message += `\nlauncher output:\n${launcherLog}`;
+    throw e;
+  } finally {
+    launcher.kill();
+    await api.stop();
+    await fs.rm(home, { recursive: true, force: true });
+  }
+});
+
+async function typeInto(window, relX, relY, text) {
+  await x(['xdotool', 'mousemove', '--window', window, '--sync', String(relX), String(relY)]);
+  await x(['xdotool', 'click', '1']);
+  await new Promise((r) => setTimeout(r, 300));
+  await x(['xdotool', 'key', 'ctrl+a']);
+  await x(['xdotool', 'type', '--delay', '20', text]);
+}
+
+async function screenshot(file) {
+  const target = path.join(ARTIFACTS_DIR, file);
+  await x(['import', '-window', 'root', target]);
+  return target;
+}
