@@ -76,7 +76,6 @@ test('the desktop window opens at 1280x800 and signs in against the API server',
       APPDATA: appData,
       LOCALAPPDATA: localAppData,
       QUORIX_UI_DIR: uiDir,
-      LANG: 'en_US.UTF-8',
       PATH: `${SIM_BIN}${path.delimiter}${process.env.PATH ?? ''}`,
     },
     stdio: ['ignore', 'ignore', 'pipe'],
@@ -95,8 +94,7 @@ test('the desktop window opens at 1280x800 and signs in against the API server',
     const { stdout: geometry } = await x(['xdotool', 'getwindowgeometry', window]);
     assert.match(geometry, /Geometry: 1280x800/);
 
-    // The session restore asks for the machine identity once the page runs.
-    await until(() => exists(dataFile('machine_id.txt')), 'the page to start');
+    await until(() => launcherLog.includes('[Quorix] interface chargée : app://localhost/index.html'), 'the page to load');
     await new Promise((r) => setTimeout(r, 1500));
     await screenshot('desktop-login-en.png');
 

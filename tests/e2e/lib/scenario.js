@@ -50,7 +50,10 @@ export function scenarioRunner(run) {
       /** Screenshot once the entrance and fade animations have settled. */
       async shot(file) {
         await page.waitForFunction(() =>
-          [...document.querySelectorAll('.auth-card, .form-error, .dialog')].every((e) => getComputedStyle(e).opacity === '1'),
+          [...document.querySelectorAll('.auth-card, .form-error, .dialog, .dialog-backdrop')].every((e) => {
+            const style = getComputedStyle(e);
+            return style.opacity === '1' && (style.transform === 'none' || style.transform === 'matrix(1, 0, 0, 1, 0, 0)');
+          }),
         );
         await page.screenshot({ path: path.join(ARTIFACTS_DIR, file) });
       },
