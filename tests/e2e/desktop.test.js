@@ -96,12 +96,15 @@ test('the desktop window opens at 1280x800 and signs in against the API server',
 
     await until(() => launcherLog.includes('[Quorix] interface chargée : app://localhost/index.html'), 'the page to load');
     await new Promise((r) => setTimeout(r, 1500));
-    await screenshot('desktop-login-en.png');
+    await screenshot('desktop-login.png');
 
     const account = api.demo.accounts.find((a) => a.role === 'owner');
-    await typeInto(window, 640, 410, account.email);
-    await typeInto(window, 640, 482, account.password);
-    await x(['xdotool', 'key', 'Return']);
+    // One stream of key events keeps their order: e-mail, Tab to the password, Enter.
+    await x(['xdotool', 'mousemove', '--window', window, '--sync', '640', '410']);
+    await x(['xdotool', 'click', '1']);
+    await new Promise((r) => setTimeout(r, 300));
+    await x(['xdotool', 'type', '--delay', '40', `${account.email}\t${account.password}`]);
+    await x(['xdotool', 'key', '--delay', '40', 'Return']);
 
     // A signed-in page caches its session and registers the machine.
     await until(() => exists(dataFile('session_cache.bin')), 'the signed-in session');
@@ -109,8 +112,9 @@ test('the desktop window opens at 1280x800 and signs in against the API server',
     const cached = await fs.readFile(dataFile('session_cache.bin'), 'utf8');
     assert.match(cached, new RegExp(account.email.replace(/[.]/g, '\\.')));
     await new Promise((r) => setTimeout(r, 1500));
-    await screenshot('desktop-signed-in-en.png');
+    await screenshot('desktop-signed-in.png');
   } catch (e) {
+    await screenshot('failure-desktop.png').catch(() => {});
     e.message += `\nlauncher output:\n${launcherLog}`;
     throw e;
   } finally {
@@ -119,14 +123,6 @@ test('the desktop window opens at 1280x800 and signs in against the API server',
     await fs.rm(home, { recursive: true, force: true });
   }
 });
-
-async function typeInto(window, relX, relY, text) {
-  await x(['xdotool', 'mousemove', '--window', window, '--sync', String(relX), String(relY)]);
-  await x(['xdotool', 'click', '1']);
-  await new Promise((r) => setTimeout(r, 300));
-  await x(['xdotool', 'key', 'ctrl+a']);
-  await x(['xdotool', 'type', '--delay', '20', text]);
-}
 
 async function screenshot(file) {
   const target = path.join(ARTIFACTS_DIR, file);

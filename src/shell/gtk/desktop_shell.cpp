@@ -146,6 +146,17 @@ class DesktopShell : public platform::WindowHost, public std::enable_shared_from
       g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) { gtk_main_quit(); }), nullptr);
       g_signal_connect(window, "focus-in-event", G_CALLBACK(&DesktopShell::on_focus), this);
       g_signal_connect(window, "focus-out-event", G_CALLBACK(&DesktopShell::on_focus), this);
+      g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent event, gpointer) {
+                         if (event == WEBKIT_LOAD_FINISHED)
+                           log::line(std::string("interface chargée : ") + webkit_web_view_get_uri(v));
+                       }),
+                       nullptr);
+      g_signal_connect(view, "load-failed",
+                       G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer) -> gboolean {
+                         log::line(std::string("échec du chargement de ") + uri + " : " + error->message);
+                         return FALSE;
+                       }),
+                       nullptr);
     }
 
     webkit_web_view_load_uri(view, (std::string(app_origin) + "/" + page).c_str());
