@@ -20,6 +20,7 @@
 #include "shell/gtk/bridge_script.hpp"
 #include "shell/gtk/global_shortcuts.hpp"
 #include "shell/gtk/gtk_window.hpp"
+#include "updater/updater.hpp"
 
 namespace quorix::shell {
 
@@ -65,7 +66,8 @@ class DesktopShell : public platform::WindowHost, public std::enable_shared_from
  public:
   explicit DesktopShell(ShellOptions options)
       : options_(std::move(options)),
-        dispatcher_(app::command_table(), [](std::function<void()> task) { task(); }, ThreadPool::shared()) {}
+        dispatcher_(app::command_table(), [](std::function<void()> task) { task(); }, ThreadPool::shared()),
+        updates_(updater::config_from_settings()) {}
 
   std::shared_ptr<platform::Window> find(std::string_view label) override {
     for (auto& v : views_)
@@ -119,7 +121,7 @@ class DesktopShell : public platform::WindowHost, public std::enable_shared_from
 
     WebKitUserContentManager* ucm = webkit_user_content_manager_new();
     WebKitUserScript* script = webkit_user_script_new(
-        bridge_script(false).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+        bridge_script(updates_enabled()).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
         nullptr, nullptr);
     webkit_user_content_manager_add_script(ucm, script);
     webkit_user_script_unref(script);
@@ -282,6 +284,10 @@ class DesktopShell : public platform::WindowHost, public std::enable_shared_from
       answer_json(pending, "null");
     } else if (kind == "dialog.pickFolder") {
       pick_folder(main->gtk(), pending);
+    } else if (kind == "updater.check" && updates_enabled()) {
+      check_for_update(pending);
+    } else if (kind == "updater.install" && updates_enabled()) {
+      install_update(view, m.value("id", 0), pending);
     } else if (kind == "shortcut.register") {
       int id = m.value("id", 0);
       auto error = shortcuts_.add(id, m.value("accelerator", ""), [this, view, id] { callback(view, id, ""); });
@@ -352,6 +358,50 @@ class DesktopShell : public platform::WindowHost, public std::enable_shared_from
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
   }
 
+  bool updates_enabled() const {
+    return !updates_.public_key.empty() && updates_.endpoint.starts_with("http");
+  }
+
+  void check_for_update(const std::shared_ptr<PendingReply>& pending) {
+    ThreadPool::shared().post([self = weak_from_this(), pending] {
+      auto s = self.lock();
+      if (!s) return;
+      auto offer = updater::check(s->updates_, QUORIX_VERSION);
+      run_on_main([self, pending, offer = std::move(offer)] {
+        auto s = self.lock();
+        if (!s) return;
+        if (!offer) return answer_error(pending, offer.error());
+        s->offer_ = *offer;
+        if (!*offer) return answer_json(pending, "null");
+        ordered_json info;
+        info["version"] = (*offer)->version;
+        info["notes"] = (*offer)->notes;
+        info["date"] = (*offer)->date;
+        answer_json(pending, info.dump());
+      });
+    });
+  }
+
+  void install_update(WebKitWebView* view, int progress_id, const std::shared_ptr<PendingReply>& pending) {
+    if (!offer_ || !*offer_) return answer_error(pending, "aucune mise à jour proposée");
+    ThreadPool::shared().post([self = weak_from_this(), view, progress_id, pending, offer = **offer_] {
+      auto s = self.lock();
+      if (!s) return;
+      auto progress = [self, view, progress_id](std::uint64_t downloaded, std::optional<std::uint64_t> total) {
+        run_on_main([self, view, progress_id, downloaded, total] {
+          if (auto s = self.lock())
+            s->callback(view, progress_id,
+                        std::to_string(downloaded) + ", " + (total ? std::to_string(*total) : std::string("null")));
+        });
+      };
+      auto done = updater::download_and_install(s->updates_, offer, progress);
+      run_on_main([pending, done = std::move(done)] {
+        if (!done) return answer_error(pending, done.error());
+        answer_json(pending, "null");
+      });
+    });
+  }
+
   // Events arrive from any thread; they are batched into one script call per window
   // each time the main loop gets to them.
   void queue_event(const std::string& name, const ordered_json& payload) {
@@ -385,6 +435,8 @@ class DesktopShell : public platform::WindowHost, public std::enable_shared_from
 
   ShellOptions options_;
   bridge::Dispatcher dispatcher_;
+  updater::Config updates_;
+  std::optional<std::optional<updater::Offer>> offer_;
   WebKitWebContext* context_ = nullptr;
   std::vector<AppView> views_;
   std::vector<int> focus_listeners_;
