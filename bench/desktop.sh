@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# The desktop window against a plain WebKitGTK window showing the same UI, in one run
+# on a private X display: time from start to the first paint of the login page (median
+# of RUNS), and memory of each program with its web processes after IDLE seconds.
+#   bench/desktop.sh [RUNS=5] [IDLE=30]
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="${QUORIX_BUILD_DIR:-$ROOT/build}"
+RUNS="${1:-5}"
+IDLE="${2:-30}"
+cmake --build "$BUILD" -j2 --target quorix-launcher bench_plain_webview bench_first_paint >/dev/null
+
+WORK="$(mktemp -d)"
+PIDS=()
+cleanup() { for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$WORK"; }
+trap cleanup EXIT
+# The login page without an API server behind it: the page shows the form at once.
+(cd "$ROOT/apps/launcher" && VITE_API_ORIGIN="http://127.0.0.1:9" npx vite build --outDir "$WORK/ui" --logLevel error >/dev/null)
+
+exec 3> "$WORK/display"
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1920x1080x24 >/dev/null 2>&1 &
+PIDS+=($!)
+for _ in $(seq 100); do [[ -s "$WORK/display" ]] && break; sleep 0.05; done
+export DISPLAY=":$(head -1 "$WORK/display")"
+openbox --sm-disable >/dev/null 2>&1 &
+PIDS+=($!)
+sleep 1
+
+export APPDATA="$WORK/appdata" LOCALAPPDATA="$WORK/local" HOME="$WORK/home" QUORIX_UI_DIR="$WORK/ui"
+export QUORIX_REGISTRY_FILE="$WORK/registry.json" QUORIX_PROTECT_KEY_FILE="$WORK/home/user.key"
+export PATH="$ROOT/sim/bin:$PATH"
+mkdir -p "$APPDATA" "$LOCALAPPDATA" "$HOME"
+VIOLET=7c3aed   # the sign-in button
+launcher=("$BUILD/quorix-launcher")
+plain=("$BUILD/bench/bench_plain_webview" "$WORK/ui")
+
+tree_pids() {  # the program and all its descendants
+  local p="$1"
+  echo "$p"
+  for c in $(pgrep -P "$p"); do tree_pids "$c"; done
+}
+memory() {  # "<RSS MiB> <PSS MiB>" of a process tree
+  local rss=0 pss=0
+  for p in $(tree_pids "$1"); do
+    rss=$((rss + $(awk '/^Rss:/ {print $2}' "/proc/$p/smaps_rollup" 2>/dev/null || echo 0)))
+    pss=$((pss + $(awk '/^Pss:/ {print $2}' "/proc/$p/smaps_rollup" 2>/dev/null || echo 0)))
+  done
+  awk -v r="$rss" -v p="$pss" 'BEGIN {printf "%.1f %.1f\n", r/1024, p/1024}'
+}
+paint() {  # prints the milliseconds to first paint, then stops the program
+  local out; out="$("$BUILD/bench/bench_first_paint" "$VIOLET" 2000 -- "$@")"
+  local pid="${out#* }"
+  kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true
+  sleep 0.5
+  echo "${out% *}"
+}
+median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+
+declare -a tl tp
+for _ in $(seq "$RUNS"); do
+  tl+=("$(paint "${launcher[@]}")")
+  tp+=("$(paint "${plain[@]}")")
+done
+
+idle_memory() {
+  "$@" >/dev/null 2>&1 &
+  local pid=$!
+  sleep "$IDLE"
+  memory "$pid"
+  kill "$pid"; wait "$pid" 2>/dev/null || true
+  sleep 0.5
+}
+read -r lr lp < <(idle_memory "${launcher[@]}")
+read -r pr pp < <(idle_memory "${plain[@]}")
+
+echo "first paint of the login page, median of $RUNS runs (ms):"
+echo "  launcher $(median "${tl[@]}")   plain WebKitGTK window $(median "${tp[@]}")   (runs: ${tl[*]} / ${tp[*]})"
+echo "memory after ${IDLE} s idle, program with its web processes (MiB):"
+echo "  launcher RSS $lr PSS $lp   plain WebKitGTK window RSS $pr PSS $pp"
