@@ -32,9 +32,11 @@ window.addEventListener('quorix:event', (e) => {
 q.invoke('get_kiosk_on_startup').then((v) => record('roundtrip', String(v)));
 q.invoke('write_game_info', { gameId: 'x' }).catch((err) => record('rejected', String(err && err.message || err)));
 q.invoke('read_game_info', { gameId: '../../x' }).then((v) => record('nulls', String(v)));
+q.invoke('list_monitors').then((m) => record('monitors', JSON.stringify(m)));
 Promise.all([
   q.shortcuts.register('CmdOrCtrl+Shift+K', () => q.invoke('apply_kiosk_mode', { enabled: false }).then(() => record('kiosk-off', 'ok'))),
   q.shortcuts.register('CmdOrCtrl+Shift+M', () => q.invoke('apply_kiosk_mode', { enabled: true }).then(() => record('kiosk-on', 'ok'))),
+  q.shortcuts.register('CmdOrCtrl+Shift+C', () => q.invoke('cover_monitor', { x: 100, y: 60, w: 1000, h: 700 }).then(() => record('covered', 'ok'))),
 ]).then(() => record('ready', 'ok'));
 if (window.probeArchive) {
   q.invoke('download_and_extract_zip', {
@@ -128,16 +130,18 @@ TEST_F(DesktopShell, OpensBothWindowsAndCarriesCommandsAndEvents) {
   auto main = main_window();
   EXPECT_EQ(desktop->size(main), std::make_pair(1280, 800));
 
-  ASSERT_TRUE(eventually([&] { return !recorded("roundtrip").empty(); }));
+  for (const char* id : {"roundtrip", "nulls", "rejected", "monitors"})
+    ASSERT_TRUE(eventually([&] { return !recorded(id).empty(); })) << id;
   EXPECT_EQ(recorded("roundtrip"), "false");
   EXPECT_EQ(recorded("nulls"), "null");
-  ASSERT_TRUE(eventually([&] { return !recorded("rejected").empty(); }));
   EXPECT_EQ(recorded("rejected"), "invalid argument `name` for command `write_game_info`: missing required key");
 
   // install_event is sent from a worker thread of the pool and still reaches the page.
   ASSERT_TRUE(eventually([&] { return !recorded("events").empty(); }));
   EXPECT_EQ(recorded("events"), "downloading,installing,done");
   EXPECT_TRUE(fs::exists(root / "extracted" / "a.txt"));
+
+  EXPECT_EQ(recorded("monitors"), R"([{"id":"screen","x":0,"y":0,"width":1920,"height":1080,"is_primary":false}])");
 
   auto overlay = desktop->find_window("Quorix cursor");
   ASSERT_TRUE(overlay.has_value());
@@ -185,6 +189,16 @@ TEST_F(DesktopShell, AMaximisedWindowIsRestoredBeforeGoingFullScreen) {
   EXPECT_TRUE(eventually([&] { return has_state(main, "_NET_WM_STATE_FULLSCREEN"); }));
   EXPECT_FALSE(has_state(main, "_NET_WM_STATE_MAXIMIZED_VERT"));
   EXPECT_FALSE(has_state(main, "_NET_WM_STATE_MAXIMIZED_HORZ"));
+}
+
+TEST_F(DesktopShell, CoverMonitorPutsTheWindowOnTopOverTheRectangle) {
+  start_launcher();
+  auto main = main_window();
+  ASSERT_TRUE(eventually([&] { return recorded("ready") == "ok"; }));
+  desktop->press_keys({"Control_L", "Shift_L", "c"});
+  ASSERT_TRUE(eventually([&] { return recorded("covered") == "ok"; }));
+  EXPECT_TRUE(eventually([&] { return desktop->size(main) == std::make_pair(1000, 700); }));
+  EXPECT_TRUE(has_state(main, "_NET_WM_STATE_ABOVE"));
 }
 
 TEST_F(DesktopShell, SidecarModeIsSelectedAnywhereOnTheCommandLine) {

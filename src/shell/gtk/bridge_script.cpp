@@ -7,7 +7,8 @@ namespace {
 constexpr const char* script_head = R"JS((() => {
   if (window.quorix || !window.webkit || !window.webkit.messageHandlers || !window.webkit.messageHandlers.quorix) return;
   const handler = window.webkit.messageHandlers.quorix;
-  const post = (message) => handler.postMessage(message);
+  // Replies travel as JSON text, so objects keep the member order the back end gave them.
+  const post = (message) => handler.postMessage(message).then((text) => (text === undefined ? undefined : JSON.parse(text)));
   const bytes = (value) =>
     value && typeof value === 'object' && typeof value.__quorixBytes === 'string'
       ? Uint8Array.from(atob(value.__quorixBytes), (c) => c.charCodeAt(0))

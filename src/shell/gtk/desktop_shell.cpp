@@ -223,7 +223,7 @@ class DesktopShell : public platform::WindowHost, public std::enable_shared_from
 
   static void answer_json(const std::shared_ptr<PendingReply>& pending, const std::string& json_text) {
     JSCContext* js = jsc_context_new();
-    JSCValue* value = jsc_value_new_from_json(js, json_text.c_str());
+    JSCValue* value = jsc_value_new_string(js, json_text.c_str());
     webkit_script_message_reply_return_value(pending->reply, value);
     g_object_unref(value);
     g_object_unref(js);
