@@ -1,24 +1,23 @@
 #include "core/env.hpp"
 
-#include <cstdlib>
 #include <vector>
 
 #include "core/text.hpp"
-
-extern char** environ;
+#include "platform/environment.hpp"
 
 namespace quorix::env {
 
 std::optional<std::string> get(std::string_view name) {
   if (name.empty() || name.find('=') != std::string_view::npos) return std::nullopt;
-  if (const char* exact = std::getenv(std::string(name).c_str())) return std::string(exact);
-  for (char** e = environ; e && *e; ++e) {
-    std::string_view entry(*e);
+  std::optional<std::string> folded;
+  for (const auto& e : platform::environment::entries()) {
+    std::string_view entry(e);
     size_t eq = entry.find('=');
     if (eq == std::string_view::npos) continue;
-    if (text::iequals_ascii(entry.substr(0, eq), name)) return std::string(entry.substr(eq + 1));
+    if (entry.substr(0, eq) == name) return std::string(entry.substr(eq + 1));
+    if (!folded && text::iequals_ascii(entry.substr(0, eq), name)) folded = std::string(entry.substr(eq + 1));
   }
-  return std::nullopt;
+  return folded;
 }
 
 std::string expand_percent_vars(std::string_view input) {

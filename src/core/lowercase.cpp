@@ -1,56 +1,12 @@
 #include <locale.h>
 #include <wctype.h>
 
-#include <vector>
 
 #include "core/text.hpp"
 
 namespace quorix::text {
 
 namespace {
-
-std::vector<char32_t> decode(std::string_view in) {
-  std::string clean = utf8_lossy(in);
-  std::vector<char32_t> out;
-  out.reserve(clean.size());
-  const auto* s = reinterpret_cast<const unsigned char*>(clean.data());
-  size_t i = 0, n = clean.size();
-  while (i < n) {
-    unsigned char c = s[i];
-    if (c < 0x80) {
-      out.push_back(c);
-      i += 1;
-    } else if (c < 0xE0) {
-      out.push_back(((c & 0x1Fu) << 6) | (s[i + 1] & 0x3Fu));
-      i += 2;
-    } else if (c < 0xF0) {
-      out.push_back(((c & 0x0Fu) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu));
-      i += 3;
-    } else {
-      out.push_back(((c & 0x07u) << 18) | ((s[i + 1] & 0x3Fu) << 12) | ((s[i + 2] & 0x3Fu) << 6) | (s[i + 3] & 0x3Fu));
-      i += 4;
-    }
-  }
-  return out;
-}
-
-void encode(char32_t cp, std::string& out) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
 
 locale_t utf8_locale() {
   static locale_t loc = [] {
@@ -74,7 +30,7 @@ bool is_case_ignorable(char32_t c) {
 }  // namespace
 
 std::string to_lower_unicode(std::string_view utf8) {
-  auto cps = decode(utf8);
+  const std::u32string cps = code_points(utf8);
   locale_t loc = utf8_locale();
   std::string out;
   out.reserve(utf8.size());
@@ -86,7 +42,7 @@ std::string to_lower_unicode(std::string_view utf8) {
     }
     if (c == 0x130) {  // İ lower-cases to two characters
       out.push_back('i');
-      encode(0x307, out);
+      append_utf8(out, 0x307);
       continue;
     }
     if (c == 0x3A3) {
@@ -101,10 +57,10 @@ std::string to_lower_unicode(std::string_view utf8) {
         after = is_cased(cps[j], loc);
         break;
       }
-      encode(before && !after ? 0x3C2 : 0x3C3, out);
+      append_utf8(out, before && !after ? 0x3C2 : 0x3C3);
       continue;
     }
-    encode(static_cast<char32_t>(::towlower_l(static_cast<wint_t>(c), loc)), out);
+    append_utf8(out, static_cast<char32_t>(::towlower_l(static_cast<wint_t>(c), loc)));
   }
   return out;
 }

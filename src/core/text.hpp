@@ -20,6 +20,9 @@ std::string to_hex(const unsigned char* data, size_t size);
 
 // Takes bytes as UTF-8, replacing invalid sequences with U+FFFD.
 std::string utf8_lossy(std::string_view bytes);
+// The code points of bytes taken as UTF-8 (invalid sequences become U+FFFD).
+std::u32string code_points(std::string_view utf8);
+void append_utf8(std::string& out, char32_t cp);
 
 }  // namespace quorix::text
 

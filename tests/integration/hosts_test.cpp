@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -166,12 +164,7 @@ TEST_F(HeadlessHost, RefusesMissingTokenForeignOriginAndForeignHost) {
   EXPECT_FALSE(fs::exists(data_folder() / "kiosk_on_startup.txt"));
 
   // A rebound DNS name pointing at us is refused by the Host check.
-  int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(port);
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  int s = quorix::test::connect_loopback(port);
   std::string req = "GET /api/commands?token=" + token + " HTTP/1.1\r\nHost: evil.example\r\nConnection: close\r\n\r\n";
   ::send(s, req.data(), req.size(), MSG_NOSIGNAL);
   char buf[64] = {};
@@ -199,24 +192,33 @@ TEST_F(HeadlessHost, ServesTheUiBehindTheTokenCookie) {
 }
 
 TEST_F(HeadlessHost, StreamsEventsAsServerSentEvents) {
-  int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(port);
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  int s = quorix::test::connect_loopback(port);
   std::string req = "GET /api/events?token=" + token + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
                     "\r\nOrigin: " + origin + "\r\n\r\n";
   ::send(s, req.data(), req.size(), MSG_NOSIGNAL);
   std::string got;
-  char buf[1024];
-  while (got.find("retry: 1000\n\n") == std::string::npos) {
-    ssize_t n = ::recv(s, buf, sizeof buf, 0);
-    ASSERT_GT(n, 0);
-    got.append(buf, static_cast<size_t>(n));
-  }
-  ::close(s);
+  char buf[4096];
+  auto read_until = [&](const std::string& text) {
+    while (got.find(text) == std::string::npos) {
+      ssize_t n = ::recv(s, buf, sizeof buf, 0);
+      if (n <= 0) return false;
+      got.append(buf, static_cast<size_t>(n));
+    }
+    return true;
+  };
+  ASSERT_TRUE(read_until("retry: 1000\n\n"));
   EXPECT_NE(got.find("Content-Type: text/event-stream"), std::string::npos) << got;
+
+  // An install that fails at once sends its events from a worker thread.
+  auto r = post("download_and_extract_zip",
+                R"({"id":"g","url":"http://127.0.0.1:1/g.zip","filename":"g.zip","extractPath":"x","postInstallArgs":[]})",
+                auth());
+  EXPECT_EQ(r.status, 422);
+  ASSERT_TRUE(read_until(R"("status":"error")"));
+  ::close(s);
+  EXPECT_NE(got.find(R"(data: {"event":"install_event","payload":{"id":"g","status":"downloading","message":null}})"),
+            std::string::npos)
+      << got;
 }
 
 }  // namespace

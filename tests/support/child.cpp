@@ -54,8 +54,7 @@ std::string Child::read_line() {
   }
 }
 
-HttpReply http(unsigned short port, const std::string& method, const std::string& target,
-               const std::string& extra_headers, const std::string& body) {
+int connect_loopback(unsigned short port) {
   int s = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
@@ -65,6 +64,12 @@ HttpReply http(unsigned short port, const std::string& method, const std::string
     ::close(s);
     throw std::runtime_error("connect failed");
   }
+  return s;
+}
+
+HttpReply http(unsigned short port, const std::string& method, const std::string& target,
+               const std::string& extra_headers, const std::string& body) {
+  int s = connect_loopback(port);
   std::string req = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
                     "\r\nConnection: close\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" +
                     extra_headers + "\r\n" + body;

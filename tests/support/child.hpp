@@ -29,6 +29,9 @@ struct HttpReply {
   std::string body;
 };
 
+// A TCP connection to 127.0.0.1:port; throws when it is refused.
+int connect_loopback(unsigned short port);
+
 // One HTTP/1.1 request to 127.0.0.1:port with "Connection: close"; `extra_headers`
 // are complete header lines ending in CRLF.
 HttpReply http(unsigned short port, const std::string& method, const std::string& target,

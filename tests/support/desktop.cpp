@@ -20,11 +20,10 @@ namespace {
 
 Display* D(void* p) { return static_cast<Display*>(p); }
 
-pid_t spawn(const std::vector<std::string>& argv, const std::string& display, int keep_fd = -1) {
+pid_t spawn(const std::vector<std::string>& argv, const std::string& display) {
   pid_t pid = ::fork();
   if (pid == 0) {
-    if (!display.empty()) ::setenv("DISPLAY", display.c_str(), 1);
-    if (keep_fd >= 0) ::dup2(keep_fd, 3);
+    ::setenv("DISPLAY", display.c_str(), 1);
     int null = ::open("/dev/null", O_WRONLY);
     ::dup2(null, 1);
     ::dup2(null, 2);
@@ -74,16 +73,8 @@ void client_message(Display* d, Window w, const char* type, long a0, long a1, lo
 }  // namespace
 
 Desktop::Desktop() {
-  int fds[2];
-  if (::pipe(fds) != 0) throw std::runtime_error("pipe");
-  xvfb_ = spawn({"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "1920x1080x24"}, "", fds[1]);
-  ::close(fds[1]);
-  std::string number;
-  char c;
-  while (::read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
-  ::close(fds[0]);
-  if (number.empty()) throw std::runtime_error("Xvfb did not start");
-  display_ = ":" + number;
+  if (!xvfb_.available()) throw std::runtime_error("Xvfb is not installed");
+  display_ = xvfb_.display();
   // Windows come and go while the tests look at them: a vanished window is not an error.
   XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   dpy_ = XOpenDisplay(display_.c_str());
@@ -105,11 +96,9 @@ Desktop::Desktop() {
 
 Desktop::~Desktop() {
   if (dpy_) XCloseDisplay(D(dpy_));
-  for (pid_t p : {wm_, xvfb_}) {
-    if (p > 0) {
-      ::kill(p, SIGTERM);
-      ::waitpid(p, nullptr, 0);
-    }
+  if (wm_ > 0) {
+    ::kill(wm_, SIGTERM);
+    ::waitpid(wm_, nullptr, 0);
   }
 }
 

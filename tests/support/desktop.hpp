@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "steamvr_sim.hpp"
+
 namespace quorix::test {
 
 class Desktop {
@@ -33,7 +35,8 @@ class Desktop {
   void press_keys(const std::vector<std::string>& keysyms) const;
 
  private:
-  pid_t xvfb_ = -1, wm_ = -1;
+  Xvfb xvfb_{"1920x1080x24"};
+  pid_t wm_ = -1;
   std::string display_;
   void* dpy_ = nullptr;
 };

@@ -19,7 +19,7 @@ namespace quorix::test {
 
 namespace fs = std::filesystem;
 
-Xvfb::Xvfb() {
+Xvfb::Xvfb(const std::string& screen) {
   bool installed = false;
   for (const char* dir : {"/usr/bin", "/bin", "/usr/local/bin"}) installed = installed || fs::exists(fs::path(dir) / "Xvfb");
   if (!installed) return;
@@ -30,7 +30,7 @@ Xvfb::Xvfb() {
     ::dup2(fds[1], 3);
     if (fds[0] != 3) ::close(fds[0]);
     if (fds[1] != 3) ::close(fds[1]);
-    ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "800x600x24", nullptr);
+    ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", screen.c_str(), nullptr);
     ::_exit(127);
   }
   ::close(fds[1]);

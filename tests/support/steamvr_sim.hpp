@@ -20,7 +20,7 @@ namespace quorix::test {
 // when Xvfb is not installed.
 class Xvfb {
  public:
-  Xvfb();
+  explicit Xvfb(const std::string& screen = "800x600x24");
   ~Xvfb();
   Xvfb(const Xvfb&) = delete;
   Xvfb& operator=(const Xvfb&) = delete;
