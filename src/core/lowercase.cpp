@@ -1,24 +1,9 @@
-#include <locale.h>
-#include <wctype.h>
-
-
 #include "core/text.hpp"
+#include "platform/case_mapping.hpp"
 
 namespace quorix::text {
 
 namespace {
-
-locale_t utf8_locale() {
-  static locale_t loc = [] {
-    locale_t l = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-    return l ? l : ::newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(0));
-  }();
-  return loc;
-}
-
-bool is_cased(char32_t c, locale_t loc) {
-  return ::iswupper_l(static_cast<wint_t>(c), loc) || ::iswlower_l(static_cast<wint_t>(c), loc);
-}
 
 // Combining marks and similar characters that the final-sigma rule looks through.
 bool is_case_ignorable(char32_t c) {
@@ -31,7 +16,6 @@ bool is_case_ignorable(char32_t c) {
 
 std::string to_lower_unicode(std::string_view utf8) {
   const std::u32string cps = code_points(utf8);
-  locale_t loc = utf8_locale();
   std::string out;
   out.reserve(utf8.size());
   for (size_t i = 0; i < cps.size(); ++i) {
@@ -49,18 +33,18 @@ std::string to_lower_unicode(std::string_view utf8) {
       bool before = false, after = false;
       for (size_t j = i; j-- > 0;) {
         if (is_case_ignorable(cps[j])) continue;
-        before = is_cased(cps[j], loc);
+        before = platform::case_mapping::is_cased(cps[j]);
         break;
       }
       for (size_t j = i + 1; j < cps.size(); ++j) {
         if (is_case_ignorable(cps[j])) continue;
-        after = is_cased(cps[j], loc);
+        after = platform::case_mapping::is_cased(cps[j]);
         break;
       }
       append_utf8(out, before && !after ? 0x3C2 : 0x3C3);
       continue;
     }
-    append_utf8(out, static_cast<char32_t>(::towlower_l(static_cast<wint_t>(c), loc)));
+    append_utf8(out, platform::case_mapping::to_lower(c));
   }
   return out;
 }

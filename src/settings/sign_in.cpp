@@ -1,13 +1,12 @@
 #include "settings/sign_in.hpp"
 
-#include <sodium.h>
-
 #include <filesystem>
 
 #include "core/files.hpp"
 #include "core/folders.hpp"
 #include "core/text.hpp"
 #include "platform/data_protection.hpp"
+#include "platform/hmac.hpp"
 #include "settings/identity.hpp"
 
 namespace quorix::settings {
@@ -43,14 +42,8 @@ void delete_machine_token() {
 }
 
 std::string session_seal(std::string_view json, std::string_view machine_id) {
-  static const int sodium_ready = sodium_init();
-  (void)sodium_ready;
-  unsigned char mac[crypto_auth_hmacsha256_BYTES];
-  crypto_auth_hmacsha256_state state;
-  crypto_auth_hmacsha256_init(&state, reinterpret_cast<const unsigned char*>(machine_id.data()), machine_id.size());
-  crypto_auth_hmacsha256_update(&state, reinterpret_cast<const unsigned char*>(json.data()), json.size());
-  crypto_auth_hmacsha256_final(&state, mac);
-  return text::to_hex(mac, sizeof mac);
+  const auto mac = platform::hmac_sha256(machine_id, json);
+  return text::to_hex(mac.data(), mac.size());
 }
 
 std::optional<std::string> open_sealed_session(std::string_view content, std::string_view machine_id) {
@@ -60,8 +53,7 @@ std::optional<std::string> open_sealed_session(std::string_view content, std::st
   auto seal = text::trim(content.substr(0, nl));
   auto body = content.substr(nl + 1);
   auto expected = session_seal(body, machine_id);
-  if (seal.size() != expected.size() || sodium_memcmp(seal.data(), expected.data(), expected.size()) != 0)
-    return std::nullopt;
+  if (!platform::equal_in_constant_time(seal, expected)) return std::nullopt;
   return text::trimmed(body);
 }
 

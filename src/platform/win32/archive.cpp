@@ -1,0 +1,7 @@
+#include "platform/archive.hpp"
+
+namespace quorix::platform {
+
+const char* archive_tool() { return "tar"; }
+
+}  // namespace quorix::platform

@@ -1,0 +1,15 @@
+// Downloads in a build made without libcurl (QUORIX_DOWNLOADS=OFF, the Windows cross
+// build): every download fails with this message and its install_event "error".
+#include "software/download.hpp"
+#include "software/install_events.hpp"
+
+namespace quorix::software {
+
+std::expected<void, std::string> download_file(const std::string& id, const std::string& url,
+                                               const std::filesystem::path&) {
+  const std::string message = "Telechargement impossible: cette version est construite sans client HTTP (" + url + ")";
+  send_install_event(id, "error", message);
+  return std::unexpected(message);
+}
+
+}  // namespace quorix::software
