@@ -65,13 +65,13 @@ class Table {
   };
 
   template <class... T, class F>
-  void sync(std::string name, ArgSpec<T...> spec, F body) {
-    add(std::move(name), false, wrap(name, std::move(spec), std::move(body)));
+  void sync(std::string name, ArgSpec<T...> params, F body) {
+    add(std::move(name), false, wrap(name, std::move(params), std::move(body)));
   }
 
   template <class... T, class F>
-  void async(std::string name, ArgSpec<T...> spec, F body) {
-    add(std::move(name), true, wrap(name, std::move(spec), std::move(body)));
+  void async(std::string name, ArgSpec<T...> params, F body) {
+    add(std::move(name), true, wrap(name, std::move(params), std::move(body)));
   }
 
   const Entry* find(std::string_view name) const;
@@ -80,9 +80,9 @@ class Table {
 
  private:
   template <class... T, class F>
-  static Handler wrap(const std::string& name, ArgSpec<T...> spec, F body) {
-    return [name, spec = std::move(spec), body = std::move(body)](const json& args) mutable -> Result {
-      auto decoded = spec.decode(args, name);
+  static Handler wrap(const std::string& name, ArgSpec<T...> params, F body) {
+    return [name, params = std::move(params), body = std::move(body)](const json& args) mutable -> Result {
+      auto decoded = params.decode(args, name);
       if (!decoded) return std::unexpected(decoded.error());
       return detail::call(body, std::move(*decoded));
     };
