@@ -1,10 +1,8 @@
 #include "bridge/fs_commands.hpp"
 
-#include <cerrno>
 #include <filesystem>
 
 #include "core/env.hpp"
-#include "core/files.hpp"
 
 namespace quorix::fs_commands {
 
@@ -20,10 +18,10 @@ std::expected<void, std::string> remove_directory(const std::string& path) {
   auto fail = [&](const std::string& why) {
     return std::unexpected("Impossible de supprimer " + expanded + " : " + why);
   };
+  // Listing the folder first gives the system's own text for a missing path or a file.
   std::error_code ec;
-  auto status = fs::symlink_status(expanded, ec);
-  if (ec || !fs::exists(status)) return fail(files::system_error_text(ENOENT));
-  if (!fs::is_directory(status)) return fail(files::system_error_text(ENOTDIR));
+  { fs::directory_iterator probe(expanded, ec); }
+  if (ec) return fail(ec.message());
   fs::remove_all(expanded, ec);
   if (ec) return fail(ec.message());
   return {};

@@ -9,6 +9,7 @@
 #include "app/command_table.hpp"
 #include "bridge/dispatch.hpp"
 #include "bridge/events.hpp"
+#include "platform/command_line.hpp"
 
 namespace {
 
@@ -27,10 +28,11 @@ void write_all(FILE* f, const std::string& s) {
 
 int main(int argc, char** argv) {
   using namespace quorix;
+  const auto words = platform::command_line(argc, argv);
   std::vector<std::string> rest;
   bool events = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
+  for (size_t i = 1; i < words.size(); ++i) {
+    const std::string& a = words[i];
     if (a == "--events") events = true;
     else rest.push_back(a);
   }
