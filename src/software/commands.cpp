@@ -1,6 +1,7 @@
 #include "software/commands.hpp"
 
 #include "software/cancellation.hpp"
+#include "software/download.hpp"
 #include "software/install.hpp"
 #include "software/inventory.hpp"
 
@@ -11,20 +12,8 @@ using bridge::no_args;
 using Strings = std::vector<std::string>;
 using OptString = std::optional<std::string>;
 
-void register_commands(bridge::Table& t) {
-  t.sync("get_software_details", args<std::string>("displayNamePattern"), [](const std::string& pattern) {
-    auto d = get_software_details(pattern);
-    return d ? to_json(*d) : ordered_json(nullptr);
-  });
-  t.sync("batch_get_software_details", args<Strings>("patterns"), [](const Strings& patterns) {
-    ordered_json out = ordered_json::object();
-    for (const auto& [pattern, d] : batch_get_software_details(patterns))
-      out[pattern] = d ? to_json(*d) : ordered_json(nullptr);
-    return out;
-  });
-  t.sync("check_software_version_by_name", args<std::string>("displayNamePattern"), check_software_version_by_name);
-  t.sync("list_installed_software_names", no_args(), list_installed_software_names);
-
+namespace {
+void register_download_commands(bridge::Table& t) {
   t.async("download_and_install", args<std::string, std::string, std::string, Strings>("id", "url", "filename", "installArgs"),
           download_and_install);
   t.async("download_zip_and_install_msi",
@@ -42,7 +31,25 @@ void register_commands(bridge::Table& t) {
                                                            std::move(name), std::move(version), std::move(exe),
                                                            std::move(cover)});
           });
-  t.sync("cancel_install", args<std::string>("id"), cancel_install);
 }
 
+}  // namespace
+
+void register_commands(bridge::Table& t) {
+  t.sync("get_software_details", args<std::string>("displayNamePattern"), [](const std::string& pattern) {
+    auto d = get_software_details(pattern);
+    return d ? to_json(*d) : ordered_json(nullptr);
+  });
+  t.sync("batch_get_software_details", args<Strings>("patterns"), [](const Strings& patterns) {
+    ordered_json out = ordered_json::object();
+    for (const auto& [pattern, d] : batch_get_software_details(patterns))
+      out[pattern] = d ? to_json(*d) : ordered_json(nullptr);
+    return out;
+  });
+  t.sync("check_software_version_by_name", args<std::string>("displayNamePattern"), check_software_version_by_name);
+  t.sync("list_installed_software_names", no_args(), list_installed_software_names);
+
+  if (downloads_available()) register_download_commands(t);
+  t.sync("cancel_install", args<std::string>("id"), cancel_install);
+}
 }  // namespace quorix::software

@@ -76,6 +76,8 @@ std::expected<void, std::string> report(const std::string& id, std::string messa
 
 }  // namespace
 
+bool downloads_available() { return true; }
+
 std::string reason_phrase(long status) {
   switch (status) {
     case 100: return "Continue";

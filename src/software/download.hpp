@@ -11,6 +11,9 @@ namespace quorix::software {
 std::expected<void, std::string> download_file(const std::string& id, const std::string& url,
                                                const std::filesystem::path& destination);
 
+// False in a build made without an HTTP client: the download commands are then not offered.
+bool downloads_available();
+
 // The standard reason phrase of an HTTP status code, empty when it has none.
 std::string reason_phrase(long status);
 

@@ -1,9 +1,11 @@
 // Downloads in a build made without libcurl (QUORIX_DOWNLOADS=OFF, the Windows cross
-// build): every download fails with this message and its install_event "error".
+// build): the download commands are not registered; a direct call fails with this message.
 #include "software/download.hpp"
 #include "software/install_events.hpp"
 
 namespace quorix::software {
+
+bool downloads_available() { return false; }
 
 std::expected<void, std::string> download_file(const std::string& id, const std::string& url,
                                                const std::filesystem::path&) {
