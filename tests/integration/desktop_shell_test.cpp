@@ -38,6 +38,14 @@ Promise.all([
   q.shortcuts.register('CmdOrCtrl+Shift+M', () => q.invoke('apply_kiosk_mode', { enabled: true }).then(() => record('kiosk-on', 'ok'))),
   q.shortcuts.register('CmdOrCtrl+Shift+C', () => q.invoke('cover_monitor', { x: 100, y: 60, w: 1000, h: 700 }).then(() => record('covered', 'ok'))),
 ]).then(() => record('ready', 'ok'));
+if (q.updater) {
+  let chunks = 0;
+  q.updater.check()
+    .then((offer) => record('update-offer', offer ? offer.version : 'none'))
+    .then(() => q.updater.downloadAndInstall((downloaded) => { if (downloaded > 0) chunks += 1; }))
+    .then(() => record('update-done', chunks > 0 ? 'installed with progress' : 'installed without progress'))
+    .catch((err) => record('update-done', String(err && err.message || err)));
+}
 if (window.probeArchive) {
   q.invoke('download_and_extract_zip', {
     id: 'probe', url: window.probeArchive, filename: 'probe.zip', extractPath: window.probeTarget,
@@ -199,6 +207,51 @@ TEST_F(DesktopShell, CoverMonitorPutsTheWindowOnTopOverTheRectangle) {
   ASSERT_TRUE(eventually([&] { return recorded("covered") == "ok"; }));
   EXPECT_TRUE(eventually([&] { return desktop->size(main) == std::make_pair(1000, 700); }));
   EXPECT_TRUE(has_state(main, "_NET_WM_STATE_ABOVE"));
+}
+
+// The page's updater: a signed package is installed in place; a tampered one is refused
+// and the installed files stay as they were.
+TEST_F(DesktopShell, TheUpdaterInstallsOnlyWhatTheConfiguredKeySigned) {
+  auto run = [](const std::string& program, const std::vector<std::string>& args) {
+    auto out = quorix::platform::process::run(program, args);
+    ASSERT_TRUE(out && out->exit_code == 0) << program;
+  };
+  const auto keys = root / "keys";
+  fs::create_directories(keys);
+  run("minisign", {"-G", "-W", "-p", (keys / "k.pub").string(), "-s", (keys / "k.key").string()});
+  write(root / "pkg" / "bin" / "VERSION", "9.0.0");
+  const auto package = root / "pkg.tar.gz";
+  run("bsdtar", {"-czf", package.string(), "-C", (root / "pkg").string(), "."});
+  run("minisign", {"-S", "-s", (keys / "k.key").string(), "-m", package.string(), "-x", (root / "pkg.sig").string()});
+
+  quorix::test::HttpServer server;
+  quorix::json manifest = {{"version", "9.0.0"}, {"notes", "n"}, {"date", "2026-12-01"},
+                           {"packages", {{"linux-x86_64", {{"url", server.url("/pkg.tar.gz")}, {"signature", read(root / "pkg.sig")}}}}}};
+  server.route("/launcher/latest.json", {200, manifest.dump()});
+  auto key = quorix::platform::process::run("base64", {"-w0", (keys / "k.pub").string()});
+  ASSERT_TRUE(key && key->exit_code == 0);
+  env.set("QUORIX_UPDATER_PUBKEY", key->out);
+  env.set("QUORIX_UPDATE_HOST", server.url(""));
+  const auto installed = root / "programs" / "quorix";
+  write(installed / "bin" / "VERSION", "1.1.6");
+  env.set("QUORIX_INSTALL_ROOT", installed.string());
+
+  // Bytes other than the signed ones first.
+  server.route("/pkg.tar.gz", {200, read(package) + "tampered"});
+  start_launcher();
+  ASSERT_TRUE(eventually([&] { return !recorded("update-done").empty(); }));
+  EXPECT_EQ(recorded("update-offer"), "9.0.0");
+  EXPECT_EQ(recorded("update-done"), "Signature de la mise à jour invalide");
+  EXPECT_EQ(read(installed / "bin" / "VERSION"), "1.1.6");
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  fs::remove_all(games_folder());
+
+  server.route("/pkg.tar.gz", {200, read(package)});
+  start_launcher();
+  ASSERT_TRUE(eventually([&] { return !recorded("update-done").empty(); }));
+  EXPECT_EQ(recorded("update-done"), "installed with progress");
+  EXPECT_EQ(read(installed / "bin" / "VERSION"), "9.0.0");
 }
 
 TEST_F(DesktopShell, SidecarModeIsSelectedAnywhereOnTheCommandLine) {
