@@ -6,8 +6,8 @@
 #include "core/files.hpp"
 #include "core/folders.hpp"
 #include "core/text.hpp"
+#include "core/uuid.hpp"
 #include "platform/process.hpp"
-#include "platform/random.hpp"
 
 namespace quorix::settings {
 
@@ -68,7 +68,7 @@ std::string get_machine_id() {
   const auto stored = folders::data_folder() / "machine_id.txt";
   if (auto content = files::read(stored)) return text::trimmed(*content);
 
-  std::string id = platform::random::uuid_v4();
+  std::string id = uuid_v4();
   if (files::ensure_folder(stored.parent_path())) (void)files::write_atomic(stored, id);
   return id;
 }
