@@ -249,6 +249,25 @@ json encode_value(const Value& v) {
   return out;
 }
 
+// A writer's checks: the key exists and, under HKLM, the process may write there.
+std::expected<void, std::string> check_writable(const json& hive_doc, Hive hive, const std::string& key) {
+  if (!key_exists(hive_doc, hive, key)) return std::unexpected(not_found());
+  if (hive == Hive::local_machine && !elevated()) return std::unexpected(access_denied());
+  return {};
+}
+
+// Removes the value whose name matches without regard to case; false when there is none.
+bool erase_value(json& values, const std::string& name) {
+  if (!values.is_object()) return false;
+  for (auto it = values.begin(); it != values.end(); ++it) {
+    if (text::iequals_ascii(it.key(), name)) {
+      values.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 Value Value::string(std::string_view utf8, Type type) { return Value{type, sz_bytes(utf8)}; }
@@ -289,16 +308,10 @@ std::expected<void, std::string> set_value(Hive hive, const std::string& key, co
   json doc = *load();
   auto& h = hive_of(doc, hive);
   auto k = normalize(key);
-  if (!key_exists(h, hive, k)) return std::unexpected(not_found());
-  if (hive == Hive::local_machine && !elevated()) return std::unexpected(access_denied());
+  if (auto ok = check_writable(h, hive, k); !ok) return ok;
   json* values = find_key(h, k);
-  if (!values) values = &(h[k] = json::object());
-  for (auto it = values->begin(); it != values->end(); ++it) {
-    if (text::iequals_ascii(it.key(), name)) {
-      values->erase(it);
-      break;
-    }
-  }
+  if (!values || !values->is_object()) values = &(h[k] = json::object());
+  erase_value(*values, name);
   (*values)[name] = encode_value(value);
   return save(doc);
 }
@@ -308,17 +321,10 @@ std::expected<void, std::string> delete_value(Hive hive, const std::string& key,
   json doc = *load();
   auto& h = hive_of(doc, hive);
   auto k = normalize(key);
-  if (!key_exists(h, hive, k)) return std::unexpected(not_found());
-  if (hive == Hive::local_machine && !elevated()) return std::unexpected(access_denied());
+  if (auto ok = check_writable(h, hive, k); !ok) return ok;
   json* values = find_key(h, k);
-  if (!values || !values->is_object()) return std::unexpected(not_found());
-  for (auto it = values->begin(); it != values->end(); ++it) {
-    if (text::iequals_ascii(it.key(), name)) {
-      values->erase(it);
-      return save(doc);
-    }
-  }
-  return std::unexpected(not_found());
+  if (!values || !values->is_object() || !erase_value(*values, name)) return std::unexpected(not_found());
+  return save(doc);
 }
 
 std::expected<void, std::string> create_key(Hive hive, const std::string& key) {
