@@ -1,6 +1,6 @@
 #include "app/command_table.hpp"
 
-#include "bridge/fs_commands.hpp"
+#include "folders/commands.hpp"
 #include "mouse/window_commands.hpp"
 #include "settings/commands.hpp"
 #include "software/commands.hpp"
@@ -12,7 +12,7 @@ namespace quorix::app {
 const bridge::Table& command_table() {
   static const bridge::Table table = [] {
     bridge::Table t;
-    fs_commands::register_commands(t);
+    folders::register_commands(t);
     settings::register_commands(t);
     software::register_commands(t);
     software::register_launch_commands(t);

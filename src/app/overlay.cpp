@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "platform/windows.hpp"
+#include "platform/app_window.hpp"
 
 namespace quorix::app {
 

@@ -1,7 +1,7 @@
 #include "app/setup_step.hpp"
 
 #include "app/overlay.hpp"
-#include "platform/windows.hpp"
+#include "platform/app_window.hpp"
 #include "settings/flags.hpp"
 #include "settings/window_modes.hpp"
 #include "steamvr/startup.hpp"

@@ -1,7 +1,7 @@
 #include "mouse/window_commands.hpp"
 
 #include "platform/monitors.hpp"
-#include "platform/windows.hpp"
+#include "platform/app_window.hpp"
 
 namespace quorix::mouse {
 

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/windows.hpp"
+#include "platform/app_window.hpp"
 
 namespace quorix::settings {
 

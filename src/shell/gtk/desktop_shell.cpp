@@ -15,7 +15,7 @@
 #include "core/env.hpp"
 #include "core/log.hpp"
 #include "platform/process.hpp"
-#include "platform/windows.hpp"
+#include "platform/app_window.hpp"
 #include "shell/gtk/app_scheme.hpp"
 #include "shell/gtk/bridge_script.hpp"
 #include "shell/gtk/global_shortcuts.hpp"

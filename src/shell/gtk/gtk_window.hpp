@@ -1,7 +1,7 @@
 #pragma once
 #include <gtk/gtk.h>
 
-#include "platform/windows.hpp"
+#include "platform/app_window.hpp"
 
 namespace quorix::shell {
 

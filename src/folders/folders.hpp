@@ -2,15 +2,11 @@
 #include <expected>
 #include <string>
 
-#include "bridge/table.hpp"
-
-namespace quorix::fs_commands {
+namespace quorix::folders {
 
 // True when the expanded path names any existing file-system object; never fails.
 bool check_folder_exists(const std::string& path);
 // Deletes the expanded folder with all its content.
 std::expected<void, std::string> remove_directory(const std::string& path);
 
-void register_commands(bridge::Table& table);
-
-}  // namespace quorix::fs_commands
+}  // namespace quorix::folders

@@ -1,6 +1,6 @@
 #include <mutex>
 
-#include "platform/windows.hpp"
+#include "platform/app_window.hpp"
 
 namespace quorix::platform {
 

@@ -1,10 +1,10 @@
-#include "bridge/fs_commands.hpp"
+#include "folders/folders.hpp"
 
 #include <filesystem>
 
 #include "core/env.hpp"
 
-namespace quorix::fs_commands {
+namespace quorix::folders {
 
 namespace fs = std::filesystem;
 
@@ -27,9 +27,4 @@ std::expected<void, std::string> remove_directory(const std::string& path) {
   return {};
 }
 
-void register_commands(bridge::Table& t) {
-  t.sync("check_folder_exists", bridge::args<std::string>("path"), check_folder_exists);
-  t.sync("remove_directory", bridge::args<std::string>("path"), remove_directory);
-}
-
-}  // namespace quorix::fs_commands
+}  // namespace quorix::folders
