@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "bridge/events.hpp"
+#include "base/events.hpp"
 #include "software/download.hpp"
 
 int main(int argc, char** argv) {
@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   std::mutex m;
   std::string pending;
   std::uint64_t count = 0;
-  bridge::events().subscribe([&](const std::string& name, const ordered_json& payload) {
+  events::sink().subscribe([&](const std::string& name, const ordered_json& payload) {
     ordered_json message;
     message["event"] = name;
     message["payload"] = payload;

@@ -1,10 +1,9 @@
 #include "app/command_table.hpp"
 
 #include "folders/commands.hpp"
-#include "mouse/window_commands.hpp"
+#include "mouse/commands.hpp"
 #include "settings/commands.hpp"
 #include "software/commands.hpp"
-#include "software/launch_commands.hpp"
 #include "steamvr/commands.hpp"
 
 namespace quorix::app {
@@ -15,9 +14,8 @@ const bridge::Table& command_table() {
     folders::register_commands(t);
     settings::register_commands(t);
     software::register_commands(t);
-    software::register_launch_commands(t);
     steamvr::register_commands(t);
-    mouse::register_window_commands(t);
+    mouse::register_commands(t);
     return t;
   }();
   return table;

@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "app/command_table.hpp"
 #include "app/elevation.hpp"
+#include "app/setup_step.hpp"
+#include "app/update_requests.hpp"
 #include "shell/gtk/desktop_shell.hpp"
 
 int main(int argc, char** argv) {
@@ -18,5 +21,11 @@ int main(int argc, char** argv) {
   }
   if (quorix::app::hand_off_to_scheduled_task()) return 0;
   std::signal(SIGPIPE, SIG_IGN);
-  return quorix::shell::run_desktop_shell({quorix::shell::default_ui_root(), args});
+  quorix::shell::ShellOptions options;
+  options.ui_root = quorix::shell::default_ui_root();
+  options.argv = args;
+  options.commands = &quorix::app::command_table();
+  options.setup_step = quorix::app::run_setup_step;
+  options.add_requests = quorix::app::add_update_requests;
+  return quorix::shell::run_desktop_shell(options);
 }

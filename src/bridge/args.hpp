@@ -1,7 +1,10 @@
 #pragma once
 // Argument decoding: each command declares its parameter names and types once; the
 // bridge reads the keys in the listed order and rejects the call on the first missing
-// or ill-typed key, naming the key, the command and the decoder's message.
+// or ill-typed key, naming the key, the command and the decoder's message. A command
+// with many arguments decodes into a struct, each key declared beside the member that
+// receives it. No string that reaches a handler carries a NUL character: the system
+// calls behind the handlers would cut the text there.
 #include <array>
 #include <cstdint>
 #include <expected>
@@ -11,13 +14,15 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/json.hpp"
+#include "base/json.hpp"
 
 namespace quorix::bridge {
 
 namespace detail {
 
 std::string json_kind(const json& v);
+bool carries_nul(const json& v);
+inline constexpr const char* nul_refused = "a string carries a NUL character";
 
 template <class T>
 struct Decoder;
@@ -107,6 +112,7 @@ std::expected<T, std::string> decode_key(const json& args, const std::string& ke
     auto it = args.find(key);
     if (it != args.end()) value = &*it;
   }
+  if (value && carries_nul(*value)) return reject(nul_refused);
   if constexpr (is_optional<T>::value) {
     if (!value || value->is_null()) return T{};
     auto inner = Decoder<typename T::value_type>::decode(*value);
@@ -153,5 +159,46 @@ ArgSpec<T...> args(Names&&... names) {
 }
 
 inline ArgSpec<> no_args() { return {}; }
+
+// One key of a record: the JSON key and the struct member that receives it.
+template <class S, class T>
+struct Key {
+  const char* name;
+  T S::*member;
+};
+
+template <class S, class T>
+constexpr Key<S, T> key(const char* name, T S::*member) {
+  return {name, member};
+}
+
+// The arguments of a command that takes one struct, decoded key by key in the listed order.
+template <class S, class... T>
+struct RecordSpec {
+  std::tuple<Key<S, T>...> keys;
+
+  std::expected<std::tuple<S>, std::string> decode(const json& args, const std::string& command) const {
+    S out{};
+    std::string error;
+    auto read = [&](const auto& k) {
+      using Member = std::remove_cvref_t<decltype(out.*(k.member))>;
+      auto value = detail::decode_key<Member>(args, k.name, command);
+      if (!value) {
+        error = std::move(value.error());
+        return false;
+      }
+      out.*(k.member) = std::move(*value);
+      return true;
+    };
+    // && stops at the first rejected key, like the positional decoder.
+    if (!std::apply([&](const auto&... k) { return (read(k) && ...); }, keys)) return std::unexpected(std::move(error));
+    return std::tuple<S>{std::move(out)};
+  }
+};
+
+template <class S, class... T>
+RecordSpec<S, T...> record(Key<S, T>... keys) {
+  return RecordSpec<S, T...>{{keys...}};
+}
 
 }  // namespace quorix::bridge

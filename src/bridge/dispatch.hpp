@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "bridge/table.hpp"
-#include "core/thread_pool.hpp"
+#include "base/thread_pool.hpp"
 
 namespace quorix::bridge {
 

@@ -5,7 +5,7 @@
 #include <variant>
 #include <vector>
 
-#include "core/json.hpp"
+#include "base/json.hpp"
 
 namespace quorix::bridge {
 

@@ -18,6 +18,21 @@ std::string json_kind(const json& v) {
     default: return "an unsupported value";
   }
 }
+
+bool carries_nul(const json& v) {
+  switch (v.type()) {
+    case json::value_t::string: return v.get_ref<const std::string&>().find('\0') != std::string::npos;
+    case json::value_t::array:
+      for (const auto& item : v)
+        if (carries_nul(item)) return true;
+      return false;
+    case json::value_t::object:
+      for (const auto& [k, item] : v.items())
+        if (k.find('\0') != std::string::npos || carries_nul(item)) return true;
+      return false;
+    default: return false;
+  }
+}
 }  // namespace detail
 
 void Table::add(std::string name, bool async, Handler handler) {

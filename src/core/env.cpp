@@ -2,23 +2,9 @@
 
 #include <vector>
 
-#include "core/text.hpp"
-#include "platform/environment.hpp"
+#include "base/text.hpp"
 
 namespace quorix::env {
-
-std::optional<std::string> get(std::string_view name) {
-  if (name.empty() || name.find('=') != std::string_view::npos) return std::nullopt;
-  std::optional<std::string> folded;
-  for (const auto& e : platform::environment::entries()) {
-    std::string_view entry(e);
-    size_t eq = entry.find('=');
-    if (eq == std::string_view::npos) continue;
-    if (entry.substr(0, eq) == name) return std::string(entry.substr(eq + 1));
-    if (!folded && text::iequals_ascii(entry.substr(0, eq), name)) folded = std::string(entry.substr(eq + 1));
-  }
-  return folded;
-}
 
 std::string expand_percent_vars(std::string_view input) {
   std::vector<std::string> names;

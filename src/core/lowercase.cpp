@@ -1,4 +1,6 @@
-#include "core/text.hpp"
+#include "core/lowercase.hpp"
+
+#include "base/text.hpp"
 #include "platform/case_mapping.hpp"
 
 namespace quorix::text {

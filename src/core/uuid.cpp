@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/text.hpp"
+#include "base/text.hpp"
 #include "platform/random.hpp"
 
 namespace quorix {

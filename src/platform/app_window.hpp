@@ -11,6 +11,12 @@
 
 namespace quorix::platform {
 
+// Where a window stands when it is neither full-screen nor minimised.
+struct Placement {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool maximized = false;
+};
+
 class Window {
  public:
   virtual ~Window() = default;
@@ -26,6 +32,9 @@ class Window {
   virtual std::expected<void, std::string> set_click_through(bool on) = 0;
   // Restores the window and shows it on top of the others over the rectangle.
   virtual std::expected<void, std::string> cover(int x, int y, int width, int height) = 0;
+  virtual Placement placement() = 0;
+  // Leaves full-screen and puts the window back where the placement says.
+  virtual std::expected<void, std::string> restore(const Placement& placement) = 0;
   virtual std::optional<std::uintptr_t> native_handle() = 0;
   virtual std::optional<std::pair<std::uint32_t, std::uint32_t>> physical_size() = 0;
 };

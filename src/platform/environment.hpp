@@ -1,11 +1,17 @@
 #pragma once
 // This process's environment variables.
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorix::platform::environment {
 
 // Every variable as "NAME=value", in UTF-8 and in the system's order.
 std::vector<std::string> entries();
+
+// Looks a variable up the way Windows does: the name is compared without regard to
+// ASCII case. An exact-case match wins when several variables differ only by case.
+std::optional<std::string> get(std::string_view name);
 
 }  // namespace quorix::platform::environment

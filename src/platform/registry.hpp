@@ -42,7 +42,6 @@ std::expected<void, std::string> set_value(Hive hive, const std::string& key, co
                                            const Value& value);
 // A missing value reports the system's not-found text.
 std::expected<void, std::string> delete_value(Hive hive, const std::string& key, const std::string& name);
-std::expected<void, std::string> create_key(Hive hive, const std::string& key);
 std::expected<std::vector<std::string>, std::string> sub_keys(Hive hive, const std::string& key);
 std::expected<std::vector<std::string>, std::string> value_names(Hive hive, const std::string& key);
 

@@ -10,6 +10,8 @@
 namespace quorix::settings {
 
 using bridge::args;
+using bridge::key;
+using bridge::record;
 using bridge::no_args;
 
 namespace {
@@ -36,8 +38,8 @@ void register_commands(bridge::Table& t) {
     return info ? to_json(*info) : ordered_json(nullptr);
   });
   t.sync("write_game_info",
-         args<std::string, std::string, std::string, std::string, std::string>("gameId", "name", "version",
-                                                                               "launchExe", "coverUrl"),
+         record(key("gameId", &GameInfo::game_id), key("name", &GameInfo::name), key("version", &GameInfo::version),
+                key("launchExe", &GameInfo::launch_exe), key("coverUrl", &GameInfo::cover_url)),
          write_game_info);
   t.sync("list_installed_games", no_args(), [] {
     ordered_json out = ordered_json::array();

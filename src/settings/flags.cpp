@@ -2,7 +2,7 @@
 
 #include "core/files.hpp"
 #include "core/folders.hpp"
-#include "core/text.hpp"
+#include "base/text.hpp"
 
 namespace quorix::settings {
 

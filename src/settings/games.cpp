@@ -4,7 +4,7 @@
 
 #include "core/files.hpp"
 #include "core/folders.hpp"
-#include "core/text.hpp"
+#include "base/text.hpp"
 
 namespace quorix::settings {
 
@@ -54,13 +54,10 @@ std::optional<GameInfo> read_game_info(const std::string& game_id) {
   return parse_game_info(*text);
 }
 
-std::expected<void, std::string> write_game_info(const std::string& game_id, const std::string& name,
-                                                 const std::string& version, const std::string& launch_exe,
-                                                 const std::string& cover_url) {
-  if (!is_valid_game_id(game_id)) return std::unexpected("Identifiant de jeu invalide : " + game_id);
-  auto folder = folders::games_folder() / game_id;
+std::expected<void, std::string> write_game_info(const GameInfo& info) {
+  if (!is_valid_game_id(info.game_id)) return std::unexpected("Identifiant de jeu invalide : " + info.game_id);
+  auto folder = folders::games_folder() / info.game_id;
   if (auto made = files::ensure_folder(folder); !made) return made;
-  GameInfo info{game_id, name, version, launch_exe, cover_url};
   return files::write_atomic(folder / "game.json", to_json(info).dump());
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/json.hpp"
+#include "base/json.hpp"
 
 namespace quorix::settings {
 
@@ -22,9 +22,7 @@ ordered_json to_json(const GameInfo& g);
 std::optional<GameInfo> parse_game_info(std::string_view text);
 
 std::optional<GameInfo> read_game_info(const std::string& game_id);
-std::expected<void, std::string> write_game_info(const std::string& game_id, const std::string& name,
-                                                 const std::string& version, const std::string& launch_exe,
-                                                 const std::string& cover_url);
+std::expected<void, std::string> write_game_info(const GameInfo& info);
 std::vector<GameInfo> list_installed_games();
 
 // A game id names one folder of the games folder: a single, ordinary path component.

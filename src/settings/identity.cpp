@@ -5,7 +5,7 @@
 #include "core/env.hpp"
 #include "core/files.hpp"
 #include "core/folders.hpp"
-#include "core/text.hpp"
+#include "base/text.hpp"
 #include "core/uuid.hpp"
 #include "platform/process.hpp"
 

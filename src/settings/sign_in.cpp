@@ -4,7 +4,7 @@
 
 #include "core/files.hpp"
 #include "core/folders.hpp"
-#include "core/text.hpp"
+#include "base/text.hpp"
 #include "platform/data_protection.hpp"
 #include "platform/hmac.hpp"
 #include "settings/identity.hpp"

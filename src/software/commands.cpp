@@ -4,15 +4,18 @@
 #include "software/download.hpp"
 #include "software/install.hpp"
 #include "software/inventory.hpp"
+#include "software/launch.hpp"
 
 namespace quorix::software {
 
 using bridge::args;
+using bridge::key;
 using bridge::no_args;
+using bridge::record;
 using Strings = std::vector<std::string>;
-using OptString = std::optional<std::string>;
 
 namespace {
+
 void register_download_commands(bridge::Table& t) {
   t.async("download_and_install", args<std::string, std::string, std::string, Strings>("id", "url", "filename", "installArgs"),
           download_and_install);
@@ -20,30 +23,26 @@ void register_download_commands(bridge::Table& t) {
           args<std::string, std::string, std::string, std::string, Strings>("id", "url", "filename", "msiPath",
                                                                             "installArgs"),
           download_zip_and_install_msi);
+  using R = ExtractRequest;
   t.async("download_and_extract_zip",
-          args<std::string, std::string, std::string, std::string, OptString, Strings, OptString, OptString, OptString,
-               OptString>("id", "url", "filename", "extractPath", "postInstallCmd", "postInstallArgs", "gameName",
-                          "gameVersion", "gameLaunchExe", "gameCoverUrl"),
-          [](std::string id, std::string url, std::string filename, std::string extract_path, OptString cmd,
-             Strings cmd_args, OptString name, OptString version, OptString exe, OptString cover) {
-            return download_and_extract_zip(ExtractRequest{std::move(id), std::move(url), std::move(filename),
-                                                           std::move(extract_path), std::move(cmd), std::move(cmd_args),
-                                                           std::move(name), std::move(version), std::move(exe),
-                                                           std::move(cover)});
-          });
+          record(key("id", &R::id), key("url", &R::url), key("filename", &R::filename),
+                 key("extractPath", &R::extract_path), key("postInstallCmd", &R::post_install_cmd),
+                 key("postInstallArgs", &R::post_install_args), key("gameName", &R::game_name),
+                 key("gameVersion", &R::game_version), key("gameLaunchExe", &R::game_launch_exe),
+                 key("gameCoverUrl", &R::game_cover_url)),
+          download_and_extract_zip);
 }
+
+ordered_json details_or_null(const std::optional<SoftwareDetails>& d) { return d ? to_json(*d) : ordered_json(nullptr); }
 
 }  // namespace
 
 void register_commands(bridge::Table& t) {
-  t.sync("get_software_details", args<std::string>("displayNamePattern"), [](const std::string& pattern) {
-    auto d = get_software_details(pattern);
-    return d ? to_json(*d) : ordered_json(nullptr);
-  });
+  t.sync("get_software_details", args<std::string>("displayNamePattern"),
+         [](const std::string& pattern) { return details_or_null(get_software_details(pattern)); });
   t.sync("batch_get_software_details", args<Strings>("patterns"), [](const Strings& patterns) {
     ordered_json out = ordered_json::object();
-    for (const auto& [pattern, d] : batch_get_software_details(patterns))
-      out[pattern] = d ? to_json(*d) : ordered_json(nullptr);
+    for (const auto& [pattern, d] : batch_get_software_details(patterns)) out[pattern] = details_or_null(d);
     return out;
   });
   t.sync("check_software_version_by_name", args<std::string>("displayNamePattern"), check_software_version_by_name);
@@ -51,5 +50,10 @@ void register_commands(bridge::Table& t) {
 
   if (downloads_available()) register_download_commands(t);
   t.sync("cancel_install", args<std::string>("id"), cancel_install);
+
+  t.sync("launch_software", args<std::string>("exePath"), launch_software);
+  t.async("run_uninstaller", args<std::string, std::string>("id", "uninstallString"), run_uninstaller);
+  t.sync("uninstall_steamvr", args<std::string>("installDir"), uninstall_steamvr);
 }
+
 }  // namespace quorix::software

@@ -4,8 +4,9 @@
 
 #include "core/env.hpp"
 #include "core/files.hpp"
-#include "core/log.hpp"
-#include "core/text.hpp"
+#include "base/log.hpp"
+#include "base/text.hpp"
+#include "core/lowercase.hpp"
 #include "platform/archive.hpp"
 #include "platform/process.hpp"
 #include "settings/games.hpp"
@@ -208,8 +209,8 @@ std::expected<void, std::string> download_and_extract_zip(const ExtractRequest& 
   fs::remove(archive, ec);
 
   if (r.game_version) {
-    auto written = settings::write_game_info(r.id, r.game_name.value_or(r.id), *r.game_version,
-                                             r.game_launch_exe.value_or(""), r.game_cover_url.value_or(""));
+    auto written = settings::write_game_info({r.id, r.game_name.value_or(r.id), *r.game_version,
+                                              r.game_launch_exe.value_or(""), r.game_cover_url.value_or("")});
     if (!written) log::line("écriture game.json échouée pour " + r.id + " : " + written.error());
   }
   send_install_event(r.id, "done");

@@ -2,30 +2,38 @@
 
 #include <algorithm>
 
-#include "bridge/events.hpp"
+#include "base/events.hpp"
 
 namespace quorix::software {
 
-void send_install_event(const std::string& id, const std::string& status, const std::optional<std::string>& message) {
+ordered_json to_json(const InstallEvent& e) {
   ordered_json payload;
-  payload["id"] = id;
-  payload["status"] = status;
-  payload["message"] = message ? ordered_json(*message) : ordered_json(nullptr);
-  bridge::events().emit("install_event", payload);
+  payload["id"] = e.id;
+  payload["status"] = e.status;
+  payload["message"] = e.message ? ordered_json(*e.message) : ordered_json(nullptr);
+  return payload;
+}
+
+ordered_json to_json(const DownloadProgress& p) {
+  ordered_json payload;
+  payload["id"] = p.id;
+  payload["downloaded"] = p.downloaded;
+  payload["total"] = p.total;
+  std::uint64_t percent = 0;
+  // downloaded * 100 / total without overflowing for huge sizes
+  if (p.total > 0) percent = p.downloaded / p.total * 100 + (p.downloaded % p.total) * 100 / p.total;
+  payload["percent"] = std::min<std::uint64_t>(percent, 100);
+  if (p.message) payload["message"] = *p.message;
+  return payload;
+}
+
+void send_install_event(const std::string& id, const std::string& status, const std::optional<std::string>& message) {
+  events::emit(InstallEvent{id, status, message});
 }
 
 void send_download_progress(const std::string& id, std::uint64_t downloaded, std::uint64_t total,
                             const std::optional<std::string>& message) {
-  ordered_json payload;
-  payload["id"] = id;
-  payload["downloaded"] = downloaded;
-  payload["total"] = total;
-  std::uint64_t percent = 0;
-  // downloaded * 100 / total without overflowing for huge sizes
-  if (total > 0) percent = downloaded / total * 100 + (downloaded % total) * 100 / total;
-  payload["percent"] = std::min<std::uint64_t>(percent, 100);
-  if (message) payload["message"] = *message;
-  bridge::events().emit("download_progress", payload);
+  events::emit(DownloadProgress{id, downloaded, total, message});
 }
 
 }  // namespace quorix::software

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <thread>
 
-#include "core/text.hpp"
-#include "core/utf16.hpp"
+#include "base/text.hpp"
+#include "core/lowercase.hpp"
+#include "base/utf16.hpp"
 
 namespace quorix::software {
 

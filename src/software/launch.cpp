@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/env.hpp"
-#include "core/text.hpp"
+#include "base/text.hpp"
 #include "platform/process.hpp"
 #include "steamvr/vrserver.hpp"
 

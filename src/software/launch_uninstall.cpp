@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "core/env.hpp"
-#include "core/text.hpp"
+#include "base/text.hpp"
 #include "platform/process.hpp"
 #include "software/install_events.hpp"
 #include "software/launch.hpp"

@@ -1,14 +1,18 @@
 #include "steamvr/progress.hpp"
 
-#include "bridge/events.hpp"
+#include "base/events.hpp"
 
 namespace quorix::steamvr {
 
-void emit_progress(const std::string& status, const std::string& message) {
+ordered_json to_json(const StartupProgress& p) {
   ordered_json payload;
-  payload["status"] = status;
-  payload["message"] = message;
-  bridge::events().emit("steamvr_startup", payload);
+  payload["status"] = p.status;
+  payload["message"] = p.message;
+  return payload;
+}
+
+void emit_progress(const std::string& status, const std::string& message) {
+  events::emit(StartupProgress{status, message});
 }
 
 }  // namespace quorix::steamvr

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <optional>
 
-#include "core/text.hpp"
+#include "base/text.hpp"
 #include "platform/process.hpp"
 
 namespace quorix::steamvr {

@@ -8,7 +8,7 @@
 
 #include "app/command_table.hpp"
 #include "bridge/dispatch.hpp"
-#include "bridge/events.hpp"
+#include "base/events.hpp"
 #include "platform/command_line.hpp"
 
 namespace {
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
   }
 
   if (events) {
-    bridge::events().subscribe([](const std::string& name, const ordered_json& payload) {
+    events::sink().subscribe([](const std::string& name, const ordered_json& payload) {
       ordered_json line;
       line["event"] = name;
       line["payload"] = payload;

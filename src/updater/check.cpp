@@ -1,4 +1,4 @@
-#include "core/log.hpp"
+#include "base/log.hpp"
 #include "platform/self_update.hpp"
 #include "updater/http.hpp"
 #include "updater/manifest.hpp"

@@ -6,8 +6,8 @@
 #include <mutex>
 
 #include "core/files.hpp"
-#include "core/log.hpp"
-#include "core/text.hpp"
+#include "base/log.hpp"
+#include "base/text.hpp"
 #include "platform/archive.hpp"
 #include "platform/process.hpp"
 #include "platform/self_update.hpp"

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <vector>
 
-#include "core/json.hpp"
+#include "base/json.hpp"
 #include "updater/messages.hpp"
 
 namespace quorix::updater {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/files.hpp"
-#include "core/text.hpp"
+#include "base/text.hpp"
 #include "updater/messages.hpp"
 #include "updater/updater.hpp"
 

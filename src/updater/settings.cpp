@@ -1,5 +1,5 @@
 #include "core/env.hpp"
-#include "core/text.hpp"
+#include "base/text.hpp"
 #include "platform/process.hpp"
 #include "updater/updater.hpp"
 

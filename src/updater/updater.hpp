@@ -1,5 +1,5 @@
 #pragma once
-// The launcher's self-updater, called by the desktop shell from a worker thread.
+// The launcher's self-updater, run by the program entry's update requests on a worker thread.
 //
 // check() reads the update manifest (layout in manifest.hpp) on the update host and
 // offers the package of this platform when its version is newer than the running one.

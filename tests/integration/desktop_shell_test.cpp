@@ -8,7 +8,7 @@
 
 #include "desktop.hpp"
 #include "core/files.hpp"
-#include "core/json.hpp"
+#include "base/json.hpp"
 #include "http_server.hpp"
 #include "platform/process.hpp"
 #include "test_env.hpp"
@@ -61,7 +61,7 @@ class DesktopShell : public quorix::test::SandboxTest {
     try {
       desktop = std::make_unique<quorix::test::Desktop>();
     } catch (const std::exception& e) {
-      GTEST_SKIP() << "no desktop for the shell: " << e.what();
+      FAIL() << "no desktop for the shell: " << e.what();
     }
     ui = root / "ui";
     write(ui / "index.html", "<!doctype html><html><head><script src=\"/config.js\"></script>"
@@ -197,6 +197,24 @@ TEST_F(DesktopShell, AMaximisedWindowIsRestoredBeforeGoingFullScreen) {
   EXPECT_TRUE(eventually([&] { return has_state(main, "_NET_WM_STATE_FULLSCREEN"); }));
   EXPECT_FALSE(has_state(main, "_NET_WM_STATE_MAXIMIZED_VERT"));
   EXPECT_FALSE(has_state(main, "_NET_WM_STATE_MAXIMIZED_HORZ"));
+}
+
+TEST_F(DesktopShell, LeavingKioskModePutsTheWindowBackAsItWas) {
+  start_launcher();
+  auto main = main_window();
+  ASSERT_TRUE(eventually([&] { return recorded("ready") == "ok"; }));
+  desktop->request_maximize(main);
+  ASSERT_TRUE(eventually([&] { return has_state(main, "_NET_WM_STATE_MAXIMIZED_VERT"); }));
+
+  desktop->press_keys({"Control_L", "Shift_L", "m"});
+  ASSERT_TRUE(eventually([&] { return recorded("kiosk-on") == "ok"; }));
+  ASSERT_TRUE(eventually([&] { return has_state(main, "_NET_WM_STATE_FULLSCREEN"); }));
+  desktop->press_keys({"Control_L", "Shift_L", "k"});
+  ASSERT_TRUE(eventually([&] { return recorded("kiosk-off") == "ok"; }));
+  EXPECT_TRUE(eventually([&] {
+    return !has_state(main, "_NET_WM_STATE_FULLSCREEN") && has_state(main, "_NET_WM_STATE_MAXIMIZED_VERT") &&
+           has_state(main, "_NET_WM_STATE_MAXIMIZED_HORZ");
+  }));
 }
 
 TEST_F(DesktopShell, CoverMonitorPutsTheWindowOnTopOverTheRectangle) {

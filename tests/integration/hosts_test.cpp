@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "child.hpp"
-#include "core/json.hpp"
+#include "base/json.hpp"
 #include "platform/process.hpp"
 #include "test_env.hpp"
 

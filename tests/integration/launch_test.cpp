@@ -27,13 +27,7 @@ using quorix::test::wait_until;
 
 std::string enoent() { return quorix::files::system_error_text(ENOENT); }
 
-class Launch : public quorix::test::SteamVrSandbox {
- protected:
-  void write_program(const fs::path& path, const std::string& body) {
-    write(path, "#!/bin/sh\n" + body);
-    fs::permissions(path, fs::perms::owner_all, fs::perm_options::add);
-  }
-};
+class Launch : public quorix::test::SteamVrSandbox {};
 
 TEST_F(Launch, StartsTheExpandedPathDetachedAndReturnsAtOnce) {
   const auto marker = root / "started";

@@ -5,6 +5,7 @@
 #include <csignal>
 
 #include <regex>
+#include <thread>
 
 #include "core/files.hpp"
 #include "invoke.hpp"
@@ -302,6 +303,32 @@ TEST_F(Settings, FolderCommandsExpandPathsAndReportFailuresInFrench) {
   auto file = invoke("remove_directory", {{"path", "%LOCALAPPDATA%/Quorix/Games/GlobalSettings.json"}});
   ASSERT_FALSE(file.has_value());
   EXPECT_TRUE(fs::exists(games_folder() / "GlobalSettings.json"));
+}
+
+// A NUL in a path would reach the system cut short: the games folder itself for the
+// first, /bin/true for the second. The bridge refuses both before the handler runs.
+TEST_F(Settings, PathsCarryingANulAreRefusedBeforeAnyHandlerRuns) {
+  write(games_folder() / "kept" / "f.bin", "x");
+  const auto marker = root / "ran";
+  write_program(root / "prog", "touch '" + marker.string() + "'\n");
+  const struct {
+    const char* command;
+    const char* key;
+    std::string value;
+  } cases[] = {
+      {"remove_directory", "path", std::string("%LOCALAPPDATA%/Quorix/Games/\0x", 31)},
+      {"launch_software", "exePath", (root / "prog").string() + std::string("\0x", 2)},
+      {"check_folder_exists", "path", std::string("%LOCALAPPDATA%\0/nothing", 24)},
+  };
+  for (const auto& c : cases) {
+    auto r = invoke(c.command, {{c.key, c.value}});
+    ASSERT_FALSE(r.has_value()) << c.command;
+    EXPECT_EQ(r.error(), std::string("invalid argument `") + c.key + "` for command `" + c.command +
+                             "`: a string carries a NUL character");
+  }
+  EXPECT_TRUE(fs::exists(games_folder() / "kept" / "f.bin"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(fs::exists(marker));
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ class SteamVrWindows : public quorix::test::SteamVrSandbox {
  protected:
   void SetUp() override {
     SteamVrSandbox::SetUp();
-    if (!xvfb.available()) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(xvfb.available()) << "Xvfb is not installed (scripts/setup installs it)";
     env.set("DISPLAY", xvfb.display());
     display = XOpenDisplay(xvfb.display().c_str());
     ASSERT_NE(display, nullptr);

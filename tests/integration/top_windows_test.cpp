@@ -19,7 +19,7 @@ class TopWindows : public quorix::test::SandboxTest {
  protected:
   void SetUp() override {
     SandboxTest::SetUp();
-    if (!xvfb.available()) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(xvfb.available()) << "Xvfb is not installed (scripts/setup installs it)";
     env.set("DISPLAY", xvfb.display());
     display = XOpenDisplay(xvfb.display().c_str());
     ASSERT_NE(display, nullptr);

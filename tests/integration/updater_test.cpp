@@ -5,8 +5,8 @@
 #include <functional>
 #include <map>
 
-#include "core/json.hpp"
-#include "core/text.hpp"
+#include "base/json.hpp"
+#include "base/text.hpp"
 #include "child.hpp"
 #include "http_server.hpp"
 #include "platform/process.hpp"
@@ -163,8 +163,8 @@ const Keys& keys() {
 class UpdaterTest : public quorix::test::SandboxTest {
  protected:
   void SetUp() override {
-    if (keys().ours.public_b64.empty()) GTEST_SKIP() << "minisign is not installed";
     SandboxTest::SetUp();
+    ASSERT_FALSE(keys().ours.public_b64.empty()) << "minisign is not installed (scripts/setup installs it)";
   }
 };
 

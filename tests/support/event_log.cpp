@@ -3,13 +3,13 @@
 namespace quorix::test {
 
 EventLog::EventLog() {
-  id_ = bridge::events().subscribe([this](const std::string& name, const ordered_json& payload) {
+  id_ = events::sink().subscribe([this](const std::string& name, const ordered_json& payload) {
     std::lock_guard lock(mutex_);
     events_.emplace_back(name, payload);
   });
 }
 
-EventLog::~EventLog() { bridge::events().unsubscribe(id_); }
+EventLog::~EventLog() { events::sink().unsubscribe(id_); }
 
 std::vector<ordered_json> EventLog::named(const std::string& name) const {
   std::lock_guard lock(mutex_);

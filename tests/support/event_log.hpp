@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "bridge/events.hpp"
+#include "base/events.hpp"
 
 namespace quorix::test {
 

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "bridge/reply.hpp"
-#include "core/json.hpp"
+#include "base/json.hpp"
 
 namespace quorix::test {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/json.hpp"
+#include "base/json.hpp"
 #include "test_env.hpp"
 
 namespace quorix::test {

@@ -79,6 +79,11 @@ void SandboxTest::write(const fs::path& path, const std::string& content) {
   std::ofstream(path, std::ios::binary) << content;
 }
 
+void SandboxTest::write_program(const std::filesystem::path& path, const std::string& body) {
+  write(path, "#!/bin/sh\n" + body);
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
+}
+
 std::string SandboxTest::read(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;

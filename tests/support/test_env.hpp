@@ -40,6 +40,8 @@ class SandboxTest : public ::testing::Test {
                       const std::vector<std::string>& system_tools = {});
 
   void write(const std::filesystem::path& path, const std::string& content);
+  // A shell script with the execute bit.
+  void write_program(const std::filesystem::path& path, const std::string& body);
   std::string read(const std::filesystem::path& path);
 
   ScopedEnv env;

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "bridge/dispatch.hpp"
-#include "bridge/events.hpp"
+#include "base/events.hpp"
 
 namespace {
 
@@ -66,6 +66,13 @@ TEST(ArgumentDecoding, RejectsTheFirstBadKeyInListedOrderWithoutRunningTheBody) 
       {[&] { json a = without("count"); a["name"] = 1; return a; }(),
        "invalid argument `name` for command `decode_probe_cmd`: expected a string, got integer 1"},
       {json::array(), "invalid argument `name` for command `decode_probe_cmd`: missing required key"},
+      // a NUL would cut the text short at the system call behind the handler
+      {with("name", std::string("a\0b", 3)),
+       "invalid argument `name` for command `decode_probe_cmd`: a string carries a NUL character"},
+      {with("note", std::string("\0", 1)),
+       "invalid argument `note` for command `decode_probe_cmd`: a string carries a NUL character"},
+      {with("list", json::array({"a", std::string("b\0", 2)})),
+       "invalid argument `list` for command `decode_probe_cmd`: a string carries a NUL character"},
   };
   int accepted = 0;
   for (const auto& c : cases) {
@@ -79,6 +86,43 @@ TEST(ArgumentDecoding, RejectsTheFirstBadKeyInListedOrderWithoutRunningTheBody) 
     }
   }
   EXPECT_EQ(runs, accepted);
+}
+
+struct Record {
+  std::string id;
+  std::optional<std::string> note;
+  std::vector<std::string> list;
+  json extra;
+};
+
+TEST(ArgumentDecoding, RecordsReadEachKeyIntoItsMemberInListedOrder) {
+  bridge::Table t;
+  std::vector<Record> seen;
+  t.sync("record_probe_cmd",
+         bridge::record(bridge::key("id", &Record::id), bridge::key("note", &Record::note),
+                        bridge::key("list", &Record::list), bridge::key("extra", &Record::extra)),
+         [&](const Record& r) { seen.push_back(r); });
+
+  auto ok = call(t, "record_probe_cmd", {{"id", "a"}, {"list", {"x", "y"}}, {"extra", {{"k", 1}}}});
+  ASSERT_TRUE(ok.has_value()) << ok.error();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].id, "a");
+  EXPECT_FALSE(seen[0].note);
+  EXPECT_EQ(seen[0].list, (std::vector<std::string>{"x", "y"}));
+  EXPECT_EQ(seen[0].extra, (json{{"k", 1}}));
+
+  const std::pair<json, const char*> rejected[] = {
+      {{{"note", 1}}, "invalid argument `id` for command `record_probe_cmd`: missing required key"},
+      {{{"id", "a"}, {"note", 1}}, "invalid argument `note` for command `record_probe_cmd`: expected a string, got integer 1"},
+      {{{"id", "a"}, {"list", {}}, {"extra", {{std::string("k\0", 2), 1}}}},
+       "invalid argument `extra` for command `record_probe_cmd`: a string carries a NUL character"},
+  };
+  for (const auto& [a, error] : rejected) {
+    auto r = call(t, "record_probe_cmd", a);
+    ASSERT_FALSE(r.has_value()) << a.dump();
+    EXPECT_EQ(r.error(), error);
+  }
+  EXPECT_EQ(seen.size(), 1u);
 }
 
 TEST(Dispatch, UnknownNamesAreRejectedExactly) {
@@ -141,7 +185,7 @@ TEST(Dispatch, SyncCommandsRunOneAtATimeInArrivalOrderWhileAsyncOnesRunBeside) {
 }
 
 TEST(Events, ReachEveryListenerFromAnyThreadUntilUnsubscribed) {
-  bridge::EventSink sink;
+  events::Sink sink;
   std::mutex m;
   std::vector<std::string> a, b;
   auto ida = sink.subscribe([&](const std::string& n, const ordered_json& p) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/text.hpp"
+#include "base/text.hpp"
+#include "core/lowercase.hpp"
 
 namespace {
 

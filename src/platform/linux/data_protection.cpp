@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "core/env.hpp"
-#include "core/files.hpp"
+#include "platform/environment.hpp"
+#include "base/files.hpp"
 #include "platform/random.hpp"
 
 namespace quorix::platform::data_protection {
@@ -25,8 +25,8 @@ constexpr size_t key_size = 32, nonce_size = 12, tag_size = 16;
 using Key = std::array<unsigned char, key_size>;
 
 std::filesystem::path key_path() {
-  if (auto p = env::get("QUORIX_PROTECT_KEY_FILE")) return *p;
-  auto home = env::get("HOME").value_or(".");
+  if (auto p = platform::environment::get("QUORIX_PROTECT_KEY_FILE")) return *p;
+  auto home = platform::environment::get("HOME").value_or(".");
   return std::filesystem::path(home) / ".local" / "share" / "quorix" / "user.key";
 }
 

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <thread>
 
-#include "core/files.hpp"
+#include "base/files.hpp"
 
 extern char** environ;
 

@@ -18,11 +18,12 @@
 #include <memory>
 #include <mutex>
 
-#include "core/env.hpp"
-#include "core/files.hpp"
-#include "core/json.hpp"
-#include "core/text.hpp"
-#include "core/utf16.hpp"
+#include "platform/environment.hpp"
+#include "platform/replace_file.hpp"
+#include "base/files.hpp"
+#include "base/json.hpp"
+#include "base/text.hpp"
+#include "base/utf16.hpp"
 
 namespace quorix::platform::registry {
 
@@ -31,8 +32,8 @@ namespace {
 std::mutex store_mutex;
 
 std::filesystem::path store_path() {
-  if (auto p = env::get("QUORIX_REGISTRY_FILE")) return *p;
-  return std::filesystem::path(env::get("HOME").value_or(".")) / ".local" / "share" / "quorix" / "registry.json";
+  if (auto p = platform::environment::get("QUORIX_REGISTRY_FILE")) return *p;
+  return std::filesystem::path(platform::environment::get("HOME").value_or(".")) / ".local" / "share" / "quorix" / "registry.json";
 }
 
 const char* hive_name(Hive h) { return h == Hive::local_machine ? "HKLM" : "HKCU"; }
@@ -67,7 +68,7 @@ std::string not_found() { return files::system_error_text(ENOENT); }
 std::string access_denied() { return files::system_error_text(EACCES); }
 
 bool elevated() {
-  if (auto v = env::get("QUORIX_SIM_ELEVATED")) return text::trim(*v) == "1";
+  if (auto v = platform::environment::get("QUORIX_SIM_ELEVATED")) return text::trim(*v) == "1";
   return ::geteuid() == 0;
 }
 
@@ -115,7 +116,7 @@ const json* find_key(const json& hive_doc, std::string_view key) {
 std::expected<void, std::string> save(const json& doc) {
   auto path = store_path();
   if (auto made = files::ensure_folder(path.parent_path()); !made) return made;
-  return files::write_atomic(path, doc.dump(2));
+  return platform::replace_file(path, doc.dump(2));
 }
 
 json& hive_of(json& doc, Hive hive) {
@@ -324,17 +325,6 @@ std::expected<void, std::string> delete_value(Hive hive, const std::string& key,
   if (auto ok = check_writable(h, hive, k); !ok) return ok;
   json* values = find_key(h, k);
   if (!values || !values->is_object() || !erase_value(*values, name)) return std::unexpected(not_found());
-  return save(doc);
-}
-
-std::expected<void, std::string> create_key(Hive hive, const std::string& key) {
-  std::lock_guard lock(store_mutex);
-  json doc = *load();
-  auto& h = hive_of(doc, hive);
-  auto k = normalize(key);
-  if (find_key(h, k)) return {};
-  if (hive == Hive::local_machine && !elevated()) return std::unexpected(access_denied());
-  h[k] = json::object();
   return save(doc);
 }
 

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cerrno>
 
-#include "core/files.hpp"
+#include "base/files.hpp"
 
 namespace quorix::platform {
 

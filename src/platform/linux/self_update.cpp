@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "core/files.hpp"
+#include "base/files.hpp"
 
 namespace quorix::platform {
 

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "core/utf16.hpp"
+#include "base/utf16.hpp"
 #include "platform/win32/system_text.hpp"
 
 namespace quorix::platform::registry {
@@ -126,14 +126,6 @@ std::expected<void, std::string> delete_value(Hive hive, const std::string& key,
   Key k;
   if (auto opened = open(k, hive, key, KEY_SET_VALUE); !opened) return opened;
   const LSTATUS status = ::RegDeleteValueW(k.get(), win32::widen(name).c_str());
-  if (status != ERROR_SUCCESS) return failure(status);
-  return {};
-}
-
-std::expected<void, std::string> create_key(Hive hive, const std::string& key) {
-  Key k;
-  const LSTATUS status = ::RegCreateKeyExW(root_of(hive), win32::widen(key).c_str(), 0, nullptr,
-                                           REG_OPTION_NON_VOLATILE, KEY_QUERY_VALUE, nullptr, k.out(), nullptr);
   if (status != ERROR_SUCCESS) return failure(status);
   return {};
 }

@@ -1,6 +1,6 @@
 #include "platform/win32/system_text.hpp"
 
-#include "core/utf16.hpp"
+#include "base/utf16.hpp"
 
 namespace quorix::platform::win32 {
 

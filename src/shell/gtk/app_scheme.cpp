@@ -3,7 +3,7 @@
 #include <libsoup/soup.h>
 
 #include "core/files.hpp"
-#include "core/text.hpp"
+#include "base/text.hpp"
 
 namespace quorix::shell {
 

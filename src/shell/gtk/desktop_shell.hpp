@@ -1,13 +1,20 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "bridge/table.hpp"
+#include "shell/common/requests.hpp"
 
 namespace quorix::shell {
 
 struct ShellOptions {
   std::filesystem::path ui_root;  // the built UI: index.html, cursor-overlay.html, assets
   std::vector<std::string> argv;  // for relaunching
+  const bridge::Table* commands = nullptr;
+  std::function<void()> setup_step;                  // runs once the windows exist
+  std::function<void(RequestTable&)> add_requests;   // requests beyond the shell's own
 };
 
 // Builds the two windows, serves the UI from app://localhost, carries commands and

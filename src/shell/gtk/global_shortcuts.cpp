@@ -8,7 +8,8 @@
 #include <algorithm>
 #include <sstream>
 
-#include "core/text.hpp"
+#include "base/text.hpp"
+#include "core/lowercase.hpp"
 
 namespace quorix::shell {
 

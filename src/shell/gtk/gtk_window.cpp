@@ -98,6 +98,22 @@ std::expected<void, std::string> GtkAppWindow::cover(int x, int y, int width, in
   return {};
 }
 
+platform::Placement GtkAppWindow::placement() {
+  platform::Placement p;
+  gtk_window_get_position(window_, &p.x, &p.y);
+  gtk_window_get_size(window_, &p.width, &p.height);
+  p.maximized = gtk_window_is_maximized(window_);
+  return p;
+}
+
+std::expected<void, std::string> GtkAppWindow::restore(const platform::Placement& p) {
+  gtk_window_unfullscreen(window_);
+  gtk_window_move(window_, p.x, p.y);
+  gtk_window_resize(window_, p.width, p.height);
+  if (p.maximized) gtk_window_maximize(window_);
+  return {};
+}
+
 std::optional<std::uintptr_t> GtkAppWindow::native_handle() {
   GtkWidget* widget = GTK_WIDGET(window_);
   if (!gtk_widget_get_realized(widget)) gtk_widget_realize(widget);

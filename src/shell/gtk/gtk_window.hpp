@@ -20,6 +20,8 @@ class GtkAppWindow : public platform::Window {
   std::expected<void, std::string> set_visible(bool on) override;
   std::expected<void, std::string> set_click_through(bool on) override;
   std::expected<void, std::string> cover(int x, int y, int width, int height) override;
+  platform::Placement placement() override;
+  std::expected<void, std::string> restore(const platform::Placement& placement) override;
   std::optional<std::uintptr_t> native_handle() override;
   std::optional<std::pair<std::uint32_t, std::uint32_t>> physical_size() override;
 

@@ -8,9 +8,9 @@
 #include <future>
 #include <mutex>
 
-#include "bridge/events.hpp"
+#include "base/events.hpp"
 #include "core/files.hpp"
-#include "core/text.hpp"
+#include "base/text.hpp"
 #include "platform/random.hpp"
 
 namespace quorix::headless {
@@ -120,7 +120,7 @@ void Host::stream_events(Connection& conn) {
     bool overflow = false;
   };
   auto queue = std::make_shared<Queue>();
-  auto id = bridge::events().subscribe([queue](const std::string& name, const ordered_json& payload) {
+  auto id = events::sink().subscribe([queue](const std::string& name, const ordered_json& payload) {
     ordered_json message;
     message["event"] = name;
     message["payload"] = payload;
@@ -149,7 +149,7 @@ void Host::stream_events(Connection& conn) {
     }
     ok = conn.write(batch.empty() ? std::string(": keep-alive\n\n") : batch);
   }
-  bridge::events().unsubscribe(id);
+  events::sink().unsubscribe(id);
 }
 
 Response Host::serve_static(const Request& req) const {

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <thread>
 
-#include "core/text.hpp"
+#include "base/text.hpp"
 
 namespace quorix::headless {
 

@@ -7,7 +7,7 @@
 #include <iostream>
 
 #include "app/command_table.hpp"
-#include "core/json.hpp"
+#include "base/json.hpp"
 #include "shell/headless/host.hpp"
 
 int main(int argc, char** argv) {

@@ -1,6 +1,6 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync, spawnSync } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -8,7 +8,6 @@ import { DEMO_GAMES } from '../src/demo.js';
 import { LinkSigner } from '../src/links.js';
 import { Client, readZip, startTestServer } from './helpers.js';
 
-const hasBsdtar = spawnSync('bsdtar', ['--version']).status === 0;
 
 /** @type {Awaited<ReturnType<typeof startTestServer>>} */
 let server;
@@ -57,7 +56,7 @@ test('versions and manifests of each version', async () => {
   }
 });
 
-test('the archive unpacks into a game whose program records its arguments and folder', { skip: !hasBsdtar && 'bsdtar not installed' }, async () => {
+test('the archive unpacks into a game whose program records its arguments and folder', async () => {
   const m = await user.data(user.get('/api/games/neon-rally/manifest'));
   const dir = mkdtempSync(join(tmpdir(), 'game-test-'));
   try {

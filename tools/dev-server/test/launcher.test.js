@@ -6,7 +6,6 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { Client, startTestServer } from './helpers.js';
 
-const tools = spawnSync('minisign', ['-v']).status === 0 && spawnSync('bsdtar', ['--version']).status === 0;
 
 /**
  * Checks the package with the minisign tool and unpacks it.
@@ -30,7 +29,7 @@ function verifyAndUnpack(bytes, signature, publicKeyB64) {
   }
 }
 
-test('the update host offers signed launcher releases', { skip: !tools && 'minisign or bsdtar not installed' }, async (t) => {
+test('the update host offers signed launcher releases', async (t) => {
   const server = await startTestServer(['--seed', '--test-hooks']);
   t.after(() => server.close());
   const client = new Client(server.url);

@@ -1,13 +1,12 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync, spawnSync } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { crc32, makeZip } from '../src/zip.js';
 import { readZip } from './helpers.js';
 
-const hasBsdtar = spawnSync('bsdtar', ['--version']).status === 0;
 
 test('crc32 matches the standard check values', () => {
   for (const [input, expected] of [['', 0], ['123456789', 0xcbf43926], ['The quick brown fox jumps over the lazy dog', 0x414fa339]]) {
@@ -36,7 +35,7 @@ test('archives list their entries with sizes, CRCs and Unix modes', () => {
   }
 });
 
-test('bsdtar extracts the archives byte for byte and keeps the exec bit', { skip: !hasBsdtar && 'bsdtar not installed' }, () => {
+test('bsdtar extracts the archives byte for byte and keeps the exec bit', () => {
   const dir = mkdtempSync(join(tmpdir(), 'zip-test-'));
   try {
     writeFileSync(join(dir, 'a.zip'), makeZip(ENTRIES));

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "core/json.hpp"
+#include "base/json.hpp"
 
-namespace quorix::bridge {
+namespace quorix::events {
 
 // Fans events out to every listener (each window or client of a host). emit() may be
 // called from any thread; listeners must be thread-safe and should not block.
-class EventSink {
+class Sink {
  public:
   using Listener = std::function<void(const std::string& name, const ordered_json& payload)>;
 
@@ -26,7 +26,14 @@ class EventSink {
   std::vector<std::pair<std::uint64_t, std::shared_ptr<Listener>>> listeners_;
 };
 
-// The process-wide sink that subsystems emit into.
-EventSink& events();
+// The process-wide sink that subsystems emit into and hosts listen to.
+Sink& sink();
 
-}  // namespace quorix::bridge
+// An event payload is a struct naming its event (`static constexpr const char* event`)
+// with one serialiser, `ordered_json to_json(const Payload&)`, found beside it.
+template <class Payload>
+void emit(const Payload& payload) {
+  sink().emit(Payload::event, to_json(payload));
+}
+
+}  // namespace quorix::events

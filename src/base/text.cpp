@@ -1,4 +1,4 @@
-#include "core/text.hpp"
+#include "base/text.hpp"
 
 #include <cctype>
 
@@ -28,7 +28,6 @@ bool iequals_ascii(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool starts_with(std::string_view s, std::string_view prefix) { return s.starts_with(prefix); }
 
 std::string replace_all(std::string_view s, std::string_view from, std::string_view to) {
   std::string out;

@@ -1,23 +1,23 @@
-#include "bridge/events.hpp"
+#include "base/events.hpp"
 
 #include <algorithm>
 #include <memory>
 
-namespace quorix::bridge {
+namespace quorix::events {
 
-std::uint64_t EventSink::subscribe(Listener listener) {
+std::uint64_t Sink::subscribe(Listener listener) {
   std::lock_guard lock(mutex_);
   auto id = next_id_++;
   listeners_.emplace_back(id, std::make_shared<Listener>(std::move(listener)));
   return id;
 }
 
-void EventSink::unsubscribe(std::uint64_t id) {
+void Sink::unsubscribe(std::uint64_t id) {
   std::lock_guard lock(mutex_);
   std::erase_if(listeners_, [id](const auto& l) { return l.first == id; });
 }
 
-void EventSink::emit(const std::string& name, const ordered_json& payload) {
+void Sink::emit(const std::string& name, const ordered_json& payload) {
   std::vector<std::shared_ptr<Listener>> targets;
   {
     std::lock_guard lock(mutex_);
@@ -27,9 +27,9 @@ void EventSink::emit(const std::string& name, const ordered_json& payload) {
   for (const auto& l : targets) (*l)(name, payload);
 }
 
-EventSink& events() {
-  static auto* sink = new EventSink;
+Sink& sink() {
+  static auto* sink = new Sink;
   return *sink;
 }
 
-}  // namespace quorix::bridge
+}  // namespace quorix::events

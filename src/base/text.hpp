@@ -10,7 +10,6 @@ std::string_view trim(std::string_view s);
 std::string trimmed(std::string_view s);
 
 bool iequals_ascii(std::string_view a, std::string_view b);
-bool starts_with(std::string_view s, std::string_view prefix);
 
 // Replaces every occurrence of `from` (non-empty) by `to`, left to right, without rescanning.
 std::string replace_all(std::string_view s, std::string_view from, std::string_view to);
@@ -26,11 +25,3 @@ void append_utf8(std::string& out, char32_t cp);
 
 }  // namespace quorix::text
 
-namespace quorix::text {
-
-// Full Unicode lower-casing of UTF-8 text (invalid bytes become U+FFFD), including the
-// context rules that lower-case a dotted capital I to "i" + combining dot and a final
-// capital sigma to "ς".
-std::string to_lower_unicode(std::string_view utf8);
-
-}  // namespace quorix::text

@@ -1,6 +1,6 @@
-#include "core/utf16.hpp"
+#include "base/utf16.hpp"
 
-#include "core/text.hpp"
+#include "base/text.hpp"
 
 namespace quorix::utf16 {
 

@@ -2,14 +2,14 @@
 #include <expected>
 #include <string>
 
-#include "bridge/table.hpp"
+#include "base/json.hpp"
+#include "platform/monitors.hpp"
 
 namespace quorix::mouse {
 
+ordered_json to_json(const platform::Monitor& m);
+
 // Puts the main window over a monitor's rectangle (full-screen calibration targets).
 std::expected<void, std::string> cover_monitor(int x, int y, int w, int h);
-
-// list_monitors and cover_monitor
-void register_window_commands(bridge::Table& table);
 
 }  // namespace quorix::mouse

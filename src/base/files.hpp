@@ -1,0 +1,18 @@
+#pragma once
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace quorix::files {
+
+// Whole file as bytes; nullopt when absent or unreadable.
+std::optional<std::string> read(const std::filesystem::path& path);
+
+// Creates the folder and its missing parents; the system's error text on failure.
+std::expected<void, std::string> ensure_folder(const std::filesystem::path& folder);
+
+// The operating system's text for an error number.
+std::string system_error_text(int err);
+
+}  // namespace quorix::files

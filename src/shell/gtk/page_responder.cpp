@@ -1,0 +1,44 @@
+#include "shell/gtk/page_responder.hpp"
+
+#include "shell/gtk/main_loop.hpp"
+
+namespace quorix::shell {
+
+PageResponder::PageResponder(WebKitWebView* view, WebKitScriptMessageReply* reply)
+    : view_(WEBKIT_WEB_VIEW(g_object_ref(view))), reply_(webkit_script_message_reply_ref(reply)) {}
+
+PageResponder::~PageResponder() {
+  // The last holder may be a pool thread: WebKit objects are released on the main loop.
+  run_on_main([view = view_, reply = reply_] {
+    webkit_script_message_reply_unref(reply);
+    g_object_unref(view);
+  });
+}
+
+void PageResponder::resolve(const ordered_json& value) { resolve_text(value.dump()); }
+
+void PageResponder::resolve_text(std::string json_text) {
+  run_on_main([reply = reply_, text = std::move(json_text)] {
+    JSCContext* js = jsc_context_new();
+    JSCValue* value = jsc_value_new_string(js, text.c_str());
+    webkit_script_message_reply_return_value(reply, value);
+    g_object_unref(value);
+    g_object_unref(js);
+  });
+}
+
+void PageResponder::reject(const std::string& error) {
+  run_on_main([reply = reply_, error] { webkit_script_message_reply_return_error_message(reply, error.c_str()); });
+}
+
+void PageResponder::callback(int id, const std::string& js_args) {
+  run_on_main([view = view_, id, js_args] { call_page_callback(view, id, js_args); });
+}
+
+void call_page_callback(WebKitWebView* view, int id, const std::string& js_args) {
+  std::string js = "window.__quorixCallback && window.__quorixCallback(" + std::to_string(id) +
+                   (js_args.empty() ? "" : ", " + js_args) + ")";
+  webkit_web_view_evaluate_javascript(view, js.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+}  // namespace quorix::shell

@@ -1,0 +1,34 @@
+#pragma once
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+
+#include "shell/common/requests.hpp"
+
+namespace quorix::shell {
+
+// Answers one message of a page through WebKit's script-message reply. Replies travel as
+// JSON text so that objects keep their member order; the page's script parses them.
+class PageResponder : public Responder {
+ public:
+  PageResponder(WebKitWebView* view, WebKitScriptMessageReply* reply);
+  ~PageResponder() override;
+  PageResponder(const PageResponder&) = delete;
+  PageResponder& operator=(const PageResponder&) = delete;
+
+  void resolve(const ordered_json& value) override;
+  // Sends JSON text that is already serialised.
+  void resolve_text(std::string json_text);
+  void reject(const std::string& error) override;
+  void callback(int id, const std::string& js_args) override;
+
+ private:
+  WebKitWebView* view_;
+  WebKitScriptMessageReply* reply_;
+};
+
+// Calls window.__quorixCallback(id, args) in the page.
+void call_page_callback(WebKitWebView* view, int id, const std::string& js_args);
+
+}  // namespace quorix::shell
