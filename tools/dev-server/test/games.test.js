@@ -174,3 +174,14 @@ test('test hooks exist only when enabled', async () => {
   }
   assert.equal((await fetch(`${server.url}/dev/outbox`)).status, 200);
 });
+
+test('test hook: a game is added to the catalogue with its id taken as it is', async () => {
+  const add = (/** @type {unknown} */ body) => fetch(`${server.url}/dev/games`, {
+    method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(body),
+  });
+  assert.equal((await add({ id: '..', name: 'Hostile Entry' })).status, 201);
+  assert.equal((await add({ id: '..', name: 'Again' })).status, 409);
+  assert.equal((await add({ name: 'No id' })).status, 400);
+  const games = await user.data(user.get('/api/games'));
+  assert.deepEqual(games.filter((g) => g.name === 'Hostile Entry').map((g) => [g.id, g.current_version]), [['..', '1.0.0']]);
+});
