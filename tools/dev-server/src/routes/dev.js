@@ -38,7 +38,7 @@ export function devRoutes(s) {
       gameId: id, version, launchExe: DEFAULT_LAUNCH_EXE, makeCurrent: true,
       archive: gameArchive({ id, name, version }),
     });
-    return ok(c, gameView(s, s.store.game(id)), 201);
+    return ok(c, gameView(s, gameOr404(id)), 201);
   });
 
   // Body: version, optional launch_exe (default bin/start.sh), optional
@@ -53,7 +53,7 @@ export function devRoutes(s) {
       gameId: game.id, version, launchExe, makeCurrent: body.make_current !== false,
       archive: gameArchive({ id: game.id, name: game.name, version, launchExe }),
     });
-    return ok(c, { game: gameView(s, s.store.game(game.id)), versions: s.store.versions(game.id) }, 201);
+    return ok(c, { game: gameView(s, gameOr404(game.id)), versions: s.store.versions(game.id) }, 201);
   });
 
   // Body: enabled (bool). While enabled, the version's download link answers
