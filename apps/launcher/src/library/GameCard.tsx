@@ -90,7 +90,7 @@ export function GameCard({ game, status: computed, manifest, offline, onInstall,
       onKeyDown={onKeyDown}
     >
       <div className="game-cover">
-        {game.cover_url ? <img src={game.cover_url} alt="" draggable={false} /> : <Gamepad2 size={48} className="cover-placeholder" />}
+        {valid && game.cover_url ? <img src={game.cover_url} alt="" draggable={false} /> : <Gamepad2 size={48} className="cover-placeholder" />}
 
         <div className="card-corner left">
           {valid && !offline && !busy && <VersionMenu gameId={game.id} localVersion={status?.localVersion} onChoose={(v) => onInstallVersion(game, v)} />}
