@@ -5,6 +5,7 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs/promises';
 import { after, before, describe, test } from 'node:test';
+import { fakeShellScript } from '../../apps/launcher/src/testing/fakeShell.js';
 import { ARTIFACTS_DIR } from './lib/paths.js';
 import { freePort } from './lib/processes.js';
 import { exists, expectPath, scenarioRunner } from './lib/scenario.js';
@@ -203,51 +204,34 @@ describe('launcher session', () => {
     await scenario('desktop-shell', async ({ page, url, api, host, shot }) => {
       // A stand-in desktop shell: the machine's commands go to the headless host, the
       // SteamVR and tracker ones answer as a venue PC with one tracker would.
-      await page.addInitScript((token) => {
-        const calls = [];
-        const answers = {
-          steamvr_restart_needed: () => !calls.includes('restart_steamvr'),
-          restart_steamvr: () => null,
-          start_tracker_stream: () => null,
-          get_mouse_control_state: () => ({ active: false, calibrated: false }),
-          list_lighthouses: () => [{ index: 0, serial: 'LHB-4C1D', model: 'Valve SR Imp', connected: true, valid: true }],
-          get_kiosk_on_startup: () => sessionStorage.getItem('kiosk') === '1',
-          apply_kiosk_mode: () => null,
-          set_always_on_top: () => null,
-        };
-        let finishDownload;
-        window.__shell = { calls, finishDownload: () => finishDownload() };
-        window.quorix = {
-          async invoke(name, args) {
-            calls.push(name);
-            if (name in answers) return answers[name]();
-            const res = await fetch(`/api/invoke/${name}`, {
-              method: 'POST',
-              headers: { 'Content-Type': 'application/json', 'X-Quorix-Token': token },
-              body: JSON.stringify(args),
-            });
-            const body = await res.json();
-            if (!res.ok) throw body.error;
-            return body;
-          },
-          updater: {
-            check: async () => ({ version: '1.4.0', notes: 'Tracker fixes' }),
-            downloadAndInstall: (onProgress) =>
-              new Promise((resolve) => {
-                onProgress(256, 1024);
-                finishDownload = resolve;
-              }),
-          },
-          app: { version: async () => '1.3.2', relaunch: () => calls.push('relaunch') },
-          window: {
-            minimize: () => calls.push('minimize'),
-            toggleMaximize: () => calls.push('toggleMaximize'),
-            close: () => calls.push('close'),
-            startDrag: () => calls.push('startDrag'),
-            onFocusChanged: () => () => {},
-          },
-        };
-      }, host.token);
+      await page.addInitScript({
+        content: fakeShellScript((install, token) => {
+          let finishDownload;
+          const shell = install({
+            answers: {
+              steamvr_restart_needed: () => shell.called('restart_steamvr') === 0,
+              restart_steamvr: () => null,
+              start_tracker_stream: () => null,
+              get_mouse_control_state: () => ({ active: false, calibrated: false }),
+              list_lighthouses: () => [{ index: 0, serial: 'LHB-4C1D', model: 'Valve SR Imp', connected: true, valid: true }],
+              get_kiosk_on_startup: () => sessionStorage.getItem('kiosk') === '1',
+              apply_kiosk_mode: () => null,
+              set_always_on_top: () => null,
+            },
+            host: { token },
+            updater: {
+              check: async () => ({ version: '1.4.0', notes: 'Tracker fixes' }),
+              downloadAndInstall: (onProgress) =>
+                new Promise((resolve) => {
+                  onProgress(256, 1024);
+                  finishDownload = resolve;
+                }),
+            },
+            app: { version: async () => '1.3.2', relaunch: () => shell.calls.push(['relaunch', null]) },
+          });
+          window.__shell = { ...shell, finishDownload: () => finishDownload() };
+        }, host.token),
+      });
 
       const owner = api.demo.accounts.find((a) => a.role === 'owner');
       await page.goto(url('en'));
@@ -285,8 +269,8 @@ describe('launcher session', () => {
       await page.getByRole('button', { name: 'Installer et relancer' }).click();
       await page.getByText('Installation en cours… 25%').waitFor();
       await page.evaluate(() => window.__shell.finishDownload());
-      await page.waitForFunction(() => window.__shell.calls.includes('relaunch'));
-      const calls = await page.evaluate(() => window.__shell.calls);
+      await page.waitForFunction(() => window.__shell.called('relaunch') > 0);
+      const calls = (await page.evaluate(() => window.__shell.calls)).map(([name]) => name);
       for (const name of ['minimize', 'restart_steamvr', 'read_machine_token', 'write_machine_token', 'write_cached_session']) {
         assert.ok(calls.includes(name), `${name} went through the desktop shell`);
       }
@@ -295,13 +279,13 @@ describe('launcher session', () => {
       await page.evaluate(() => sessionStorage.setItem('kiosk', '1'));
       await page.reload();
       await expectSignedIn(page, { email: owner.email });
-      await page.waitForFunction(() => window.__shell.calls.includes('apply_kiosk_mode'));
+      await page.waitForFunction(() => window.__shell.called('apply_kiosk_mode') > 0);
       await page.getByRole('button', { name: 'Minimize' }).waitFor({ state: 'detached' });
       assert.equal(await page.getByText(/Des réglages SteamVR/).count(), 0);
       await page.evaluate(() => sessionStorage.removeItem('kiosk'));
       await page.keyboard.press('Control+Shift+K');
       await page.getByRole('button', { name: 'Minimize' }).waitFor();
-      assert.equal(await page.evaluate(() => window.__shell.calls.filter((c) => c === 'apply_kiosk_mode').length), 2);
+      assert.equal(await page.evaluate(() => window.__shell.called('apply_kiosk_mode')), 2);
     });
   });
 });

@@ -5,6 +5,7 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs/promises';
 import { after, before, describe, test } from 'node:test';
+import { fakeShellScript } from '../../apps/launcher/src/testing/fakeShell.js';
 import { ARTIFACTS_DIR } from './lib/paths.js';
 import { freePort } from './lib/processes.js';
 import { exists, expectPath, scenarioRunner } from './lib/scenario.js';
@@ -236,34 +237,11 @@ describe('library', () => {
       const { page, host, gameFile, dataFile } = env;
       // A stand-in desktop shell over the headless host: every command and event goes
       // through, and the window calls are recorded.
-      await page.addInitScript((token) => {
-        const calls = (window.__calls = []);
-        window.quorix = {
-          async invoke(name, args) {
-            calls.push([name, args]);
-            const res = await fetch(`/api/invoke/${name}`, {
-              method: 'POST',
-              headers: { 'Content-Type': 'application/json', 'X-Quorix-Token': token },
-              body: JSON.stringify(args),
-            });
-            const body = await res.json();
-            if (!res.ok) throw body.error;
-            return body;
-          },
-          window: {
-            minimize() {},
-            toggleMaximize() {},
-            close() {},
-            startDrag() {},
-            onFocusChanged: (cb) => {
-              window.__focus = cb;
-              return () => {};
-            },
-          },
-        };
-        new EventSource(`/api/events?token=${encodeURIComponent(token)}`).onmessage = (m) =>
-          window.dispatchEvent(new CustomEvent('quorix:event', { detail: JSON.parse(m.data) }));
-      }, host.token);
+      await page.addInitScript({
+        content: fakeShellScript((install, token) => {
+          window.__shell = install({ host: { token, events: true } });
+        }, host.token),
+      });
       // Kiosk mode from the start-up option: it goes to "/" while the sign-in page shows.
       await fs.mkdir(host.dataDir, { recursive: true });
       await fs.writeFile(dataFile('kiosk_on_startup.txt'), '1');
@@ -274,7 +252,7 @@ describe('library', () => {
       const play = await action(page, 'Neon Rally', 'Play', INSTALL_TIMEOUT);
 
       const windowCalls = async () =>
-        (await page.evaluate(() => window.__calls))
+        (await page.evaluate(() => window.__shell.calls))
           .filter(([name]) => name === 'set_always_on_top' || name === 'launch_software')
           .map(([name, args]) => `${name} ${JSON.stringify(args)}`);
       const exePath = '"%LOCALAPPDATA%/Quorix/Games/neon-rally/bin/start.sh"';
@@ -282,8 +260,8 @@ describe('library', () => {
       await play.click();
       await waitForMarker(gameFile('neon-rally', 'launch-marker.txt'));
       assert.deepEqual((await windowCalls()).slice(before), ['set_always_on_top {"enabled":false}', `launch_software {"exePath":${exePath}}`]);
-      await page.evaluate(() => window.__focus(true));
-      await page.waitForFunction(() => JSON.stringify(window.__calls.at(-1)) === '["set_always_on_top",{"enabled":true}]');
+      await page.evaluate(() => window.__shell.focus(true));
+      await page.waitForFunction(() => JSON.stringify(window.__shell.calls.at(-1)) === '["set_always_on_top",{"enabled":true}]');
 
       await fs.rm(gameFile('neon-rally', 'bin', 'start.sh'));
       const again = (await windowCalls()).length;
@@ -321,6 +299,31 @@ describe('library', () => {
       await kiosk.click({ force: true });
       await page.locator('.titlebar').waitFor();
       assert.equal(await kiosk.isChecked(), false);
+    });
+  });
+
+  test('a catalogue entry whose id is the parent folder is shown as invalid and never acted on', async () => {
+    await scenario('library-hostile-id', async (env) => {
+      const { page, api, host, shot } = env;
+      // With the old page, its Uninstall removed %LOCALAPPDATA%/Quorix/Games/.. : the launcher's whole folder.
+      await devHook(api, 'POST', '/dev/games', { id: '..', name: 'Hostile Entry' });
+      await page.addInitScript({
+        content: fakeShellScript((install, token) => {
+          window.__shell = install({ host: { token, events: true } });
+        }, host.token),
+      });
+      await openLibrary(env);
+      await action(page, 'Neon Rally', 'Install');
+      const hostile = card(page, 'Hostile Entry');
+      assert.equal(await hostile.getAttribute('data-status'), 'invalid');
+      assert.equal(await hostile.getByRole('button', { name: 'Invalid game' }).isDisabled(), true);
+      await hostile.getByText('This catalogue entry has an invalid identifier: it cannot be installed, launched or removed.').waitFor();
+      assert.equal(await hostile.getByRole('button', { name: 'Uninstall' }).count(), 0);
+      assert.equal(await hostile.getByRole('button', { name: 'Choose a version' }).count(), 0);
+      await hostile.click();
+      await shot('library-hostile-id.png');
+      const reached = (await page.evaluate(() => window.__shell.calls)).filter(([, args]) => JSON.stringify(args ?? null).includes('Games/..'));
+      assert.deepEqual(reached, []);
     });
   });
 });

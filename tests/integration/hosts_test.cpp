@@ -28,41 +28,6 @@ class Hosts : public quorix::test::SandboxTest {
   }
 };
 
-// Every command the back end may ever offer; what is registered must be among them.
-const std::set<std::string> all_commands = {
-    "get_machine_id", "get_hostname", "read_machine_token", "write_machine_token", "delete_machine_token",
-    "read_cached_session", "write_cached_session", "delete_cached_session", "read_game_info",
-    "write_game_info", "list_installed_games", "get_kiosk_on_startup", "set_kiosk_on_startup",
-    "apply_kiosk_mode", "set_always_on_top", "get_windows_startup", "set_windows_startup",
-    "get_steamvr_on_startup", "set_steamvr_on_startup", "steamvr_hidden_on_startup",
-    "set_steamvr_hidden_on_startup", "get_dnp_hot_folder_on_startup", "set_dnp_hot_folder_on_startup",
-    "get_mouse_control_on_startup", "set_mouse_control_on_startup", "apply_low_resource_profile",
-    "check_folder_exists", "remove_directory", "get_software_details", "batch_get_software_details",
-    "check_software_version_by_name", "list_installed_software_names", "download_and_install",
-    "download_zip_and_install_msi", "download_and_extract_zip", "cancel_install", "launch_software",
-    "run_uninstaller", "install_via_steamcmd", "start_steamvr", "shutdown_vr", "restart_steamvr",
-    "check_steamvr_running", "reset_steamvr_config", "uninstall_steamvr", "open_steamvr_pairing",
-    "close_steamvr_pairing", "steamvr_restart_needed", "clear_steamvr_restart_needed",
-    "setup_standing_chaperone", "start_tracker_stream", "list_vr_trackers", "list_lighthouses",
-    "get_available_tracker_roles", "set_tracker_role", "debug_battery_status", "debug_scan_bool_props",
-    "start_tracker_pairing", "stop_tracker_pairing", "is_tracker_pairing", "record_calibration_point",
-    "save_calibration", "load_calibration", "clear_calibration", "get_mouse_control_state",
-    "set_mouse_control", "toggle_mouse_control", "update_mouse_from_tracker", "set_mouse_click_input",
-    "list_monitors", "cover_monitor", "cycle_pointer_axis", "set_pointer_preset", "nudge_tip_offset",
-    "camera_watcher_start", "camera_watcher_stop", "camera_watcher_status", "camera_watcher_running",
-    "camera_save_folder_get", "camera_save_folder_set", "camera_wifi_start", "camera_wifi_stop",
-    "camera_wifi_running", "camera_wifi_status", "camera_check_ccapi_compat",
-    "camera_list_ccapi_compatible_models", "camera_find_activation_tool", "camera_launch_activation_tool",
-    "camera_ccapi_download_url", "camera_open_canon_url", "camera_open_ccapi_pdf",
-    "check_printer_driver_installed", "batch_check_printer_drivers", "list_printer_driver_names",
-    "install_dnp_printer_drivers", "uninstall_printer_driver", "get_dnp_printer_driver_status",
-    "muralix_list_content", "muralix_list_path_content", "muralix_read_camera_path",
-    "muralix_read_image_bytes", "muralix_import_files", "muralix_delete_file", "muralix_list_subfolders",
-    "muralix_create_subfolder", "muralix_rename_subfolder", "muralix_delete_subfolder",
-    "muralix_list_sticker_filters", "muralix_init_defaults", "muralix_has_defaults",
-    "muralix_restore_defaults", "muralix_list_usb_drives", "muralix_list_usb_images", "muralix_export_to_usb",
-};
-
 TEST_F(Hosts, QuorixctlListsRegisteredCommandsIncludingTheApplicationShell) {
   auto out = ctl({"commands"});
   ASSERT_EQ(out.exit_code, 0);
@@ -78,8 +43,6 @@ TEST_F(Hosts, QuorixctlListsRegisteredCommandsIncludingTheApplicationShell) {
       "get_dnp_hot_folder_on_startup", "set_dnp_hot_folder_on_startup", "get_mouse_control_on_startup",
       "set_mouse_control_on_startup", "check_folder_exists", "remove_directory"};
   for (const auto& n : shell) EXPECT_TRUE(names.contains(n)) << n;
-  for (const auto& n : names) EXPECT_TRUE(all_commands.contains(n)) << "unexpected command " << n;
-  EXPECT_EQ(all_commands.size(), 114u);
 }
 
 TEST_F(Hosts, QuorixctlPrintsResultsAndErrors) {

@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { createHeadlessTransport, matchesAccelerator, readHostReply } from './bridge';
+import { cmd, ev } from './commands';
 
 const json = (status: number, body: string) => new Response(body, { status, headers: { 'Content-Type': 'application/json' } });
 
@@ -29,7 +30,7 @@ describe('headless transport', () => {
   it('posts the arguments with the token header', async () => {
     const doFetch = vi.fn(async (_url: RequestInfo | URL, _init?: RequestInit) => json(200, 'true'));
     const transport = createHeadlessTransport('t0ken', doFetch as typeof fetch);
-    await expect(transport.invoke('check_folder_exists', { path: '%LOCALAPPDATA%\\Quorix' })).resolves.toBe(true);
+    await expect(transport.invoke(cmd.check_folder_exists, { path: '%LOCALAPPDATA%\\Quorix' })).resolves.toBe(true);
     const [url, init] = doFetch.mock.calls[0]!;
     expect(url).toBe('/api/invoke/check_folder_exists');
     expect(init?.method).toBe('POST');
@@ -42,7 +43,7 @@ describe('headless transport', () => {
     const transport = createHeadlessTransport('t', (async () => {
       throw new TypeError('Failed to fetch');
     }) as typeof fetch);
-    await expect(transport.invoke('get_hostname', {})).rejects.toBe('Failed to fetch');
+    await expect(transport.invoke(cmd.get_hostname, {})).rejects.toBe('Failed to fetch');
   });
 
   it('delivers server-sent events by name with the payload member', () => {
@@ -54,17 +55,17 @@ describe('headless transport', () => {
     });
     const trackers = vi.fn();
     const installs = vi.fn();
-    const offTrackers = transport.listen('trackers_update', trackers);
-    transport.listen('install_event', installs);
+    const offTrackers = transport.listen(ev.trackers_update, trackers);
+    transport.listen(ev.install_event, installs);
     const send = (data: unknown) => source.onmessage!(new MessageEvent('message', { data: JSON.stringify(data) }));
-    send({ event: 'trackers_update', payload: [{ index: 1 }] });
-    send({ event: 'install_event', payload: { id: 'g', status: 'done', message: null } });
+    send({ event: ev.trackers_update, payload: [{ index: 1 }] });
+    send({ event: ev.install_event, payload: { id: 'g', status: 'done', message: null } });
     source.onmessage!(new MessageEvent('message', { data: 'not json' }));
     offTrackers();
-    send({ event: 'trackers_update', payload: [] });
+    send({ event: ev.trackers_update, payload: [] });
     expect(opened).toEqual(['/api/events?token=a%20b']);
-    expect(trackers.mock.calls).toEqual([[{ event: 'trackers_update', payload: [{ index: 1 }] }]]);
-    expect(installs.mock.calls).toEqual([[{ event: 'install_event', payload: { id: 'g', status: 'done', message: null } }]]);
+    expect(trackers.mock.calls).toEqual([[{ event: ev.trackers_update, payload: [{ index: 1 }] }]]);
+    expect(installs.mock.calls).toEqual([[{ event: ev.install_event, payload: { id: 'g', status: 'done', message: null } }]]);
   });
 });
 
@@ -88,8 +89,8 @@ describe('page start inside the headless host', () => {
     vi.resetModules();
     const bridge = await import('./bridge');
     expect(bridge.isInLauncher()).toBe(false);
-    await expect(bridge.invokeTolerant('get_machine_id')).resolves.toBeNull();
-    await expect(bridge.invoke('get_machine_id')).rejects.toMatch(/get_machine_id/);
+    await expect(bridge.invokeTolerant(cmd.get_machine_id)).resolves.toBeNull();
+    await expect(bridge.invoke(cmd.get_machine_id)).rejects.toMatch(/get_machine_id/);
   });
 });
 

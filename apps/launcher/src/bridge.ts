@@ -39,6 +39,8 @@
  * `invokeTolerant` resolves null.
  */
 
+import type { AnyCommandName, ArgsParam, CommandName, EventName, PayloadOf, ResultOf } from './commands';
+
 export type CommandArgs = Record<string, unknown>;
 
 export interface BridgeEvent<T = unknown> {
@@ -237,24 +239,24 @@ export function isInLauncher(): boolean {
 }
 
 /** Direct call: the command's result, or a rejection with the back end's error string. */
-export function invoke<T = unknown>(name: string, args: CommandArgs = {}): Promise<T> {
+export function invoke<N extends CommandName>(name: N, ...[args]: ArgsParam<N>): Promise<ResultOf<N>> {
   const t = currentTransport();
   if (!t) return Promise.reject(`${NOT_IN_LAUNCHER} (${name})`);
-  return t.invoke(name, args) as Promise<T>;
+  return t.invoke(name, (args ?? {}) as CommandArgs) as Promise<ResultOf<N>>;
 }
 
-/** Tolerant call: null outside the launcher or when the command fails. */
-export async function invokeTolerant<T = unknown>(name: string, args: CommandArgs = {}): Promise<T | null> {
+/** Tolerant call: null outside the launcher, when the command fails, or when the back end does not offer it yet. */
+export async function invokeTolerant<N extends AnyCommandName>(name: N, ...[args]: ArgsParam<N>): Promise<ResultOf<N> | null> {
   const t = currentTransport();
   if (!t) return null;
   try {
-    return (await t.invoke(name, args)) as T;
+    return (await t.invoke(name, (args ?? {}) as CommandArgs)) as ResultOf<N>;
   } catch {
     return null;
   }
 }
 
-export function listen<T = unknown>(event: string, handler: (e: BridgeEvent<T>) => void): Unlisten {
+export function listen<E extends EventName>(event: E, handler: (e: BridgeEvent<PayloadOf<E>>) => void): Unlisten {
   const t = currentTransport();
   if (!t) return () => {};
   return t.listen(event, handler as (e: BridgeEvent) => void);

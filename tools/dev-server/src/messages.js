@@ -32,6 +32,7 @@ export const MSG = Object.freeze({
   GAME_NOT_FOUND: 'Game not found',
   VERSION_NOT_FOUND: 'Version not found',
   VERSION_EXISTS: 'This version already exists',
+  GAME_EXISTS: 'This game already exists',
   SOFTWARE_NOT_FOUND: 'Software file not found',
   LINK_INVALID: 'Invalid or expired download link',
   NO_LAUNCHER_RELEASE: 'No launcher release published',

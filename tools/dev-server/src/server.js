@@ -85,7 +85,7 @@ export async function startServer(config, io = {}) {
     async close() {
       if (closed) return;
       closed = true;
-      server.closeAllConnections?.();
+      if ('closeAllConnections' in server) server.closeAllConnections();
       await new Promise((resolve) => server.close(() => resolve(undefined)));
       database.close();
       if (tempDir) rmSync(tempDir, { recursive: true, force: true });

@@ -69,6 +69,14 @@ CREATE TABLE IF NOT EXISTS meta (
 
 /** @typedef {{ id: string, name: string, join_code: string, created_at: string }} Organization */
 /** @typedef {{ id: string, organization_id: string, user_id: string, role: string }} Membership */
+/** @typedef {{ id: string, name: string, current_version: string, is_published: number, created_at: string }} Game */
+/** @typedef {Game & { cover_svg: string }} GameWithCover */
+/** @typedef {{ game_id: string, version: string, launch_exe: string, serve_html: number }} GameVersion */
+/** @typedef {{ name: string, content_type: string, content: Buffer<ArrayBuffer> }} SoftwareFile */
+/** @typedef {{ version: string, notes: string, date: string, file_name: string, signature: string }} LauncherRelease */
+/** @typedef {{ n: number }} Next */
+
+// better-sqlite3 knows nothing of the columns: each query states the shape of its rows.
 
 const now = () => new Date().toISOString();
 const sha256 = (/** @type {string} */ text) => createHash('sha256').update(text).digest();
@@ -85,12 +93,12 @@ export class Store {
 
   /** @param {string} id @returns {Organization | undefined} */
   organization(id) {
-    return this.db.prepare('SELECT id, name, join_code, created_at FROM organization WHERE id = ?').get(id);
+    return /** @type {Organization | undefined} */ (this.db.prepare('SELECT id, name, join_code, created_at FROM organization WHERE id = ?').get(id));
   }
 
   /** @param {string} code @returns {Organization | undefined} */
   organizationByJoinCode(code) {
-    return this.db.prepare('SELECT id, name, join_code, created_at FROM organization WHERE join_code = ?').get(code);
+    return /** @type {Organization | undefined} */ (this.db.prepare('SELECT id, name, join_code, created_at FROM organization WHERE join_code = ?').get(code));
   }
 
   /** @param {string} name @returns {Organization} */
@@ -122,17 +130,17 @@ export class Store {
 
   /** @param {string} userId @returns {Membership | undefined} */
   membershipOf(userId) {
-    return this.db.prepare('SELECT id, organization_id, user_id, role FROM member WHERE user_id = ?').get(userId);
+    return /** @type {Membership | undefined} */ (this.db.prepare('SELECT id, organization_id, user_id, role FROM member WHERE user_id = ?').get(userId));
   }
 
   /** @param {string} memberId @returns {Membership | undefined} */
   member(memberId) {
-    return this.db.prepare('SELECT id, organization_id, user_id, role FROM member WHERE id = ?').get(memberId);
+    return /** @type {Membership | undefined} */ (this.db.prepare('SELECT id, organization_id, user_id, role FROM member WHERE id = ?').get(memberId));
   }
 
   /** @param {string} orgId @param {string} userId @param {string} role */
   addMember(orgId, userId, role) {
-    const seq = this.db.prepare('SELECT COALESCE(MAX(seq), 0) + 1 AS n FROM member').get().n;
+    const seq = /** @type {Next} */ (this.db.prepare('SELECT COALESCE(MAX(seq), 0) + 1 AS n FROM member').get()).n;
     this.db.prepare('INSERT INTO member (id, organization_id, user_id, role, created_at, seq) VALUES (?, ?, ?, ?, ?, ?)')
       .run(randomUUID(), orgId, userId, role, now(), seq);
   }
@@ -142,11 +150,12 @@ export class Store {
    * @param {string} orgId
    */
   members(orgId) {
-    return this.db.prepare(`
-      SELECT m.id, m.user_id, u.name, u.email, u.image, m.role
-      FROM member m JOIN "user" u ON u.id = m.user_id
-      WHERE m.organization_id = ?
-      ORDER BY (m.role = 'owner') DESC, m.seq`).all(orgId);
+    return /** @type {{ id: string, user_id: string, name: string, email: string, image: string | null, role: string }[]} */ (
+      this.db.prepare(`
+        SELECT m.id, m.user_id, u.name, u.email, u.image, m.role
+        FROM member m JOIN "user" u ON u.id = m.user_id
+        WHERE m.organization_id = ?
+        ORDER BY (m.role = 'owner') DESC, m.seq`).all(orgId));
   }
 
   /** @param {string} memberId @param {string} role */
@@ -170,9 +179,9 @@ export class Store {
       this.removeMember(from.id);
       if (from.role === 'owner') {
         const hasOwner = this.db.prepare("SELECT 1 FROM member WHERE organization_id = ? AND role = 'owner'").get(from.organization_id);
-        const heir = this.db.prepare(`
+        const heir = /** @type {{ id: string } | undefined} */ (this.db.prepare(`
           SELECT id FROM member WHERE organization_id = ?
-          ORDER BY (role = 'admin') DESC, seq LIMIT 1`).get(from.organization_id);
+          ORDER BY (role = 'admin') DESC, seq LIMIT 1`).get(from.organization_id));
         if (!hasOwner && heir) this.setRole(heir.id, 'owner');
       }
       this.addMember(toOrgId, from.user_id, 'member');
@@ -202,7 +211,8 @@ export class Store {
    * @returns {string | null} the user id when the token matches
    */
   verifyMachine(machineId, token) {
-    const row = this.db.prepare('SELECT user_id, token_hash FROM machine WHERE machine_id = ?').get(machineId);
+    const row = /** @type {{ user_id: string, token_hash: string } | undefined} */ (
+      this.db.prepare('SELECT user_id, token_hash FROM machine WHERE machine_id = ?').get(machineId));
     const given = sha256(token);
     const stored = row ? Buffer.from(row.token_hash, 'hex') : Buffer.alloc(given.length);
     const match = timingSafeEqual(given, stored);
@@ -223,22 +233,23 @@ export class Store {
    * @param {string | null} orgId
    */
   games(orgId) {
-    return this.db.prepare(`
+    return /** @type {Game[]} */ (this.db.prepare(`
       SELECT id, name, current_version, is_published, created_at FROM game
       WHERE is_published = 1 AND (organization_id IS NULL OR organization_id = ?)
-      ORDER BY created_at, rowid`).all(orgId);
+      ORDER BY created_at, rowid`).all(orgId));
   }
 
   /** @param {string} id @param {string | null} orgId */
   visibleGame(id, orgId) {
-    return this.db.prepare(`
+    return /** @type {Game | undefined} */ (this.db.prepare(`
       SELECT id, name, current_version, is_published, created_at FROM game
-      WHERE id = ? AND is_published = 1 AND (organization_id IS NULL OR organization_id = ?)`).get(id, orgId);
+      WHERE id = ? AND is_published = 1 AND (organization_id IS NULL OR organization_id = ?)`).get(id, orgId));
   }
 
   /** @param {string} id */
   game(id) {
-    return this.db.prepare('SELECT id, name, current_version, is_published, created_at, cover_svg FROM game WHERE id = ?').get(id);
+    return /** @type {GameWithCover | undefined} */ (
+      this.db.prepare('SELECT id, name, current_version, is_published, created_at, cover_svg FROM game WHERE id = ?').get(id));
   }
 
   /**
@@ -254,7 +265,7 @@ export class Store {
    */
   addVersion(v) {
     this.db.transaction(() => {
-      const seq = this.db.prepare('SELECT COALESCE(MAX(seq), 0) + 1 AS n FROM game_version WHERE game_id = ?').get(v.gameId).n;
+      const seq = /** @type {Next} */ (this.db.prepare('SELECT COALESCE(MAX(seq), 0) + 1 AS n FROM game_version WHERE game_id = ?').get(v.gameId)).n;
       this.db.prepare(`INSERT INTO game_version (game_id, version, launch_exe, archive, seq, created_at)
         VALUES (?, ?, ?, ?, ?, ?)`).run(v.gameId, v.version, v.launchExe, v.archive, seq, now());
       if (v.makeCurrent) this.db.prepare('UPDATE game SET current_version = ? WHERE id = ?').run(v.version, v.gameId);
@@ -263,18 +274,19 @@ export class Store {
 
   /** @param {string} gameId @returns {string[]} versions in publication order */
   versions(gameId) {
-    return this.db.prepare('SELECT version FROM game_version WHERE game_id = ? ORDER BY seq').pluck().all(gameId);
+    return /** @type {string[]} */ (this.db.prepare('SELECT version FROM game_version WHERE game_id = ? ORDER BY seq').pluck().all(gameId));
   }
 
   /** @param {string} gameId @param {string} version */
   version(gameId, version) {
-    return this.db.prepare('SELECT game_id, version, launch_exe, serve_html FROM game_version WHERE game_id = ? AND version = ?')
-      .get(gameId, version);
+    return /** @type {GameVersion | undefined} */ (this.db.prepare('SELECT game_id, version, launch_exe, serve_html FROM game_version WHERE game_id = ? AND version = ?')
+      .get(gameId, version));
   }
 
   /** @param {string} gameId @param {string} version */
   archive(gameId, version) {
-    return this.db.prepare('SELECT archive, serve_html FROM game_version WHERE game_id = ? AND version = ?').get(gameId, version);
+    return /** @type {{ archive: Buffer<ArrayBuffer>, serve_html: number } | undefined} */ (
+      this.db.prepare('SELECT archive, serve_html FROM game_version WHERE game_id = ? AND version = ?').get(gameId, version));
   }
 
   /** @param {string} gameId @param {string} version @param {boolean} html */
@@ -294,7 +306,7 @@ export class Store {
 
   /** @param {string} name */
   software(name) {
-    return this.db.prepare('SELECT name, content_type, content FROM software_file WHERE name = ?').get(name);
+    return /** @type {SoftwareFile | undefined} */ (this.db.prepare('SELECT name, content_type, content FROM software_file WHERE name = ?').get(name));
   }
 
   // --- launcher releases ---
@@ -303,31 +315,31 @@ export class Store {
    * @param {{ version: string, notes: string, date: string, fileName: string, package: Buffer, signature: string }} r
    */
   addLauncherRelease(r) {
-    const seq = this.db.prepare('SELECT COALESCE(MAX(seq), 0) + 1 AS n FROM launcher_release').get().n;
+    const seq = /** @type {Next} */ (this.db.prepare('SELECT COALESCE(MAX(seq), 0) + 1 AS n FROM launcher_release').get()).n;
     this.db.prepare(`INSERT INTO launcher_release (version, notes, date, file_name, package, signature, seq)
       VALUES (?, ?, ?, ?, ?, ?, ?)`).run(r.version, r.notes, r.date, r.fileName, r.package, r.signature, seq);
   }
 
   /** @param {string} version */
   launcherRelease(version) {
-    return this.db.prepare('SELECT version FROM launcher_release WHERE version = ?').get(version);
+    return /** @type {{ version: string } | undefined} */ (this.db.prepare('SELECT version FROM launcher_release WHERE version = ?').get(version));
   }
 
   /** The last release published, without its package bytes. */
   latestLauncherRelease() {
-    return this.db.prepare('SELECT version, notes, date, file_name, signature FROM launcher_release ORDER BY seq DESC LIMIT 1').get();
+    return /** @type {LauncherRelease | undefined} */ (this.db.prepare('SELECT version, notes, date, file_name, signature FROM launcher_release ORDER BY seq DESC LIMIT 1').get());
   }
 
-  /** @param {string} fileName @returns {Buffer | undefined} */
+  /** @param {string} fileName */
   launcherPackage(fileName) {
-    return this.db.prepare('SELECT package FROM launcher_release WHERE file_name = ?').pluck().get(fileName);
+    return /** @type {Buffer<ArrayBuffer> | undefined} */ (this.db.prepare('SELECT package FROM launcher_release WHERE file_name = ?').pluck().get(fileName));
   }
 
   // --- meta ---
 
   /** @param {string} key */
   meta(key) {
-    return this.db.prepare('SELECT value FROM meta WHERE key = ?').pluck().get(key);
+    return /** @type {string | undefined} */ (this.db.prepare('SELECT value FROM meta WHERE key = ?').pluck().get(key));
   }
 
   /** @param {string} key @param {string} value */

@@ -3,6 +3,8 @@ import assert from 'node:assert/strict';
 import { JOIN_CODE_PATTERN, newJoinCode, normalizeJoinCode } from '../src/joincode.js';
 import { Client, UI_ORIGIN, freshEmail, startTestServer } from './helpers.js';
 
+/** @typedef {import('./helpers.js').Row} Row */
+
 /** @type {Awaited<ReturnType<typeof startTestServer>>} */
 let server;
 before(async () => { server = await startTestServer(['--seed']); });
@@ -48,7 +50,7 @@ test('registration with a join code joins that organization as a member', async 
   assert.equal(me.role, 'member');
 
   const members = await founder.data(founder.get('/api/user/organization/members'));
-  assert.deepEqual(members.map((m) => m.role), ['owner', 'member']);
+  assert.deepEqual(members.map((/** @type {Row} */ m) => m.role), ['owner', 'member']);
   assert.equal(members[1].email, joined.email);
 });
 

@@ -6,6 +6,8 @@ import { createInterface } from 'node:readline';
 import { fileURLToPath } from 'node:url';
 import { DEFAULT_DEMO_PASSWORD, parseConfig } from '../src/config.js';
 
+/** @typedef {import('./helpers.js').Row} Row */
+
 const MAIN = fileURLToPath(new URL('../src/main.js', import.meta.url));
 
 test('options and their environment twins', () => {
@@ -22,13 +24,13 @@ test('options and their environment twins', () => {
   ];
   for (const { argv, env, expect } of cases) {
     const config = parseConfig(argv, env);
-    for (const [key, value] of Object.entries(expect)) assert.deepEqual(config[key], value, `${argv.join(' ')} → ${key}`);
+    for (const [key, value] of Object.entries(expect)) assert.deepEqual(/** @type {Record<string, unknown>} */ (config)[key], value, `${argv.join(' ')} → ${key}`);
   }
 });
 
 test('invalid options are refused', () => {
   for (const argv of [['--port', '70000'], ['--port', 'x'], ['--port'], ['--nope'], ['stray'], ['--seed=1'], ['--cookie-same-site', 'strict'], ['--link-ttl', '0'], ['--seed-only']]) {
-    assert.throws(() => parseConfig(argv, {}), undefined, argv.join(' '));
+    assert.throws(() => parseConfig(argv, {}), Error, argv.join(' '));
   }
 });
 
@@ -45,7 +47,7 @@ test('the program prints one READY line with its address and serves on it', asyn
     assert.match(ready.url, /^http:\/\/127\.0\.0\.1:\d+$/);
     assert.equal(ready.url, `http://127.0.0.1:${ready.port}`);
     assert.ok(ready.port > 0);
-    const owner = ready.demo.accounts.find((a) => a.role === 'owner');
+    const owner = ready.demo.accounts.find((/** @type {Row} */ a) => a.role === 'owner');
     assert.equal(owner.password, 'printed-pw-1');
     assert.ok(lines.some((l) => l.includes(owner.email) && l.includes('printed-pw-1')), 'credentials printed');
 

@@ -8,6 +8,7 @@ import { DEMO_GAMES } from '../src/demo.js';
 import { LinkSigner } from '../src/links.js';
 import { Client, readZip, startTestServer } from './helpers.js';
 
+/** @typedef {import('./helpers.js').Row} Row */
 
 /** @type {Awaited<ReturnType<typeof startTestServer>>} */
 let server;
@@ -28,7 +29,7 @@ const download = async (url) => {
 
 test('the catalogue lists the demo games with their addresses', async () => {
   const games = await user.data(user.get('/api/games'));
-  assert.deepEqual(games.map((g) => [g.id, g.current_version]), DEMO_GAMES.map((g) => [g.id, g.versions.at(-1)]));
+  assert.deepEqual(games.map((/** @type {Row} */ g) => [g.id, g.current_version]), DEMO_GAMES.map((g) => [g.id, g.versions.at(-1)]));
   for (const g of games) {
     assert.equal(g.is_published, true);
     assert.ok(!Number.isNaN(Date.parse(g.created_at)));
@@ -78,7 +79,7 @@ test('download links work without a session but not once altered or expired', as
   assert.equal((await download(url)).status, 200);
   const altered = [
     url.replace(/sig=[^&]+/, 'sig=AAAA'),
-    url.replace(/expires=(\d+)/, (_, e) => `expires=${Number(e) + 1}`),
+    url.replace(/expires=(\d+)/, (/** @type {string} */ _, /** @type {string} */ e) => `expires=${Number(e) + 1}`),
     url.replace('2.1.0', '2.0.0'),
     url.split('?')[0],
   ];
@@ -172,4 +173,15 @@ test('test hooks exist only when enabled', async () => {
     await plain.close();
   }
   assert.equal((await fetch(`${server.url}/dev/outbox`)).status, 200);
+});
+
+test('test hook: a game is added to the catalogue with its id taken as it is', async () => {
+  const add = (/** @type {unknown} */ body) => fetch(`${server.url}/dev/games`, {
+    method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(body),
+  });
+  assert.equal((await add({ id: '..', name: 'Hostile Entry' })).status, 201);
+  assert.equal((await add({ id: '..', name: 'Again' })).status, 409);
+  assert.equal((await add({ name: 'No id' })).status, 400);
+  const games = await user.data(user.get('/api/games'));
+  assert.deepEqual(games.filter((/** @type {Row} */ g) => g.name === 'Hostile Entry').map((/** @type {Row} */ g) => [g.id, g.current_version]), [['..', '1.0.0']]);
 });

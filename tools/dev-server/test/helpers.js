@@ -19,6 +19,8 @@ let counter = 0;
 /** A unique e-mail address per call. */
 export const freshEmail = (tag = 'user') => `${tag}-${process.pid}-${++counter}@example.test`;
 
+/** @typedef {Record<string, any>} Row A JSON object of an answer, as the tests read it. */
+
 export class Client {
   /** @param {string} base */
   constructor(base) {
@@ -60,7 +62,7 @@ export class Client {
   post(/** @type {string} */ p, /** @type {unknown} */ body, o = {}) { return this.request('POST', p, { ...o, body }); }
   put(/** @type {string} */ p, /** @type {unknown} */ body, o = {}) { return this.request('PUT', p, { ...o, body }); }
   patch(/** @type {string} */ p, /** @type {unknown} */ body, o = {}) { return this.request('PATCH', p, { ...o, body }); }
-  delete(/** @type {string} */ p, /** @type {unknown} */ body, o = {}) { return this.request('DELETE', p, { ...o, body }); }
+  delete(/** @type {string} */ p, /** @type {unknown} */ body = undefined, o = {}) { return this.request('DELETE', p, { ...o, body }); }
 
   /** Envelope data of a call that must succeed. */
   async data(/** @type {Promise<{ status: number, json: any, text: string }>} */ call) {

@@ -19,6 +19,7 @@ function verifyAndUnpack(bytes, signature, publicKeyB64) {
     writeFileSync(join(dir, 'pkg.tar.gz.minisig'), signature);
     writeFileSync(join(dir, 'update.pub'), Buffer.from(publicKeyB64, 'base64'));
     const verified = spawnSync('minisign', ['-V', '-q', '-p', 'update.pub', '-m', 'pkg.tar.gz'], { cwd: dir }).status === 0;
+    /** @type {Record<string, string>} */
     const files = {};
     if (spawnSync('bsdtar', ['-xf', 'pkg.tar.gz'], { cwd: dir }).status === 0) {
       for (const name of ['bin/VERSION', 'share/quorix/ui/index.html']) files[name] = readFileSync(join(dir, name), 'utf8');
@@ -35,6 +36,7 @@ test('the update host offers signed launcher releases', async (t) => {
   const client = new Client(server.url);
 
   const key = server.updaterPublicKey;
+  assert.ok(key, 'the seeded server has an update key');
   assert.equal(key.length, 152);
   const [comment, keyLine] = Buffer.from(key, 'base64').toString('utf8').trimEnd().split('\n');
   assert.match(comment, /^untrusted comment: /);

@@ -3,6 +3,8 @@ import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import { Client, startTestServer } from './helpers.js';
 
+/** @typedef {import('./helpers.js').Row} Row */
+
 /** @type {Awaited<ReturnType<typeof startTestServer>>} */
 let server;
 before(async () => { server = await startTestServer(); });
@@ -86,7 +88,7 @@ test('machine registration needs a session and a machine id', async () => {
 
 test('machine tokens are stored only as SHA-256 digests', async () => {
   const { machineId, token } = await registeredMachine();
-  const row = server.store.db.prepare('SELECT * FROM machine WHERE machine_id = ?').get(machineId);
+  const row = /** @type {Row} */ (server.store.db.prepare('SELECT * FROM machine WHERE machine_id = ?').get(machineId));
   assert.equal(row.token_hash, createHash('sha256').update(token).digest('hex'));
   const dump = JSON.stringify(server.store.db.prepare('SELECT * FROM machine').all());
   assert.equal(dump.includes(token), false);

@@ -3,6 +3,8 @@ import assert from 'node:assert/strict';
 import { JOIN_CODE_PATTERN } from '../src/joincode.js';
 import { Client, startTestServer } from './helpers.js';
 
+/** @typedef {import('./helpers.js').Row} Row */
+
 /** @type {Awaited<ReturnType<typeof startTestServer>>} */
 let server;
 before(async () => { server = await startTestServer(); });
@@ -20,7 +22,7 @@ async function team() {
   };
   const [admin, member, other] = [await join('Adam Admin'), await join('Mia Member'), await join('Omar Other')];
   const idOf = async (/** @type {string} */ name) =>
-    (await owner.data(owner.get('/api/user/organization/members'))).find((m) => m.name === name).id;
+    (await owner.data(owner.get('/api/user/organization/members'))).find((/** @type {Row} */ m) => m.name === name).id;
   await owner.data(owner.patch(`/api/user/organization/members/${await idOf('Adam Admin')}/role`, { role: 'admin' }));
   return { org, owner, admin, member, other, idOf };
 }
@@ -28,7 +30,7 @@ async function team() {
 test('members carry their account data, owner first', async () => {
   const { owner, member } = await team();
   const members = await member.data(member.get('/api/user/organization/members'));
-  assert.deepEqual(members.map((m) => [m.name, m.role]),
+  assert.deepEqual(members.map((/** @type {Row} */ m) => [m.name, m.role]),
     [['Olga Owner', 'owner'], ['Adam Admin', 'admin'], ['Mia Member', 'member'], ['Omar Other', 'member']]);
   const me = await owner.data(owner.get('/api/user/me'));
   assert.deepEqual(Object.keys(members[0]).sort(), ['email', 'id', 'image', 'name', 'role', 'user_id']);
@@ -38,7 +40,7 @@ test('members carry their account data, owner first', async () => {
 
 test('owners and admins rename and regenerate the code; members may not', async () => {
   const { org, owner, admin, member } = await team();
-  for (const [who, client, allowed] of [['owner', owner, true], ['admin', admin, true], ['member', member, false]]) {
+  for (const [who, client, allowed] of /** @type {[string, Client, boolean][]} */ ([['owner', owner, true], ['admin', admin, true], ['member', member, false]])) {
     const renamed = await client.put('/api/user/organization', { name: ` Renamed by ${who} ` });
     const regenerated = await client.post('/api/user/organization/regenerate-code', {});
     if (allowed) {
@@ -77,7 +79,7 @@ test('only the owner changes roles and removes members, never an owner or themse
   await owner.data(owner.patch(`/api/user/organization/members/${ids.admin}/role`, { role: 'member' }));
   await owner.data(owner.delete(`/api/user/organization/members/${ids.other}`));
   const after = await owner.data(owner.get('/api/user/organization/members'));
-  assert.deepEqual(after.map((m) => [m.name, m.role]), [['Olga Owner', 'owner'], ['Adam Admin', 'member'], ['Mia Member', 'admin']]);
+  assert.deepEqual(after.map((/** @type {Row} */ m) => [m.name, m.role]), [['Olga Owner', 'owner'], ['Adam Admin', 'member'], ['Mia Member', 'admin']]);
   assert.equal((await other.get('/api/user/organization/members')).status, 403, 'removed member lost access');
   assert.equal((await other.data(other.get('/api/user/me'))).organization, null);
 });
@@ -105,7 +107,7 @@ test('switching organization takes the code as typed and hands ownership on', as
   const left = await target.data(target.get('/api/user/organization/members'));
   assert.equal(left.length, 2);
   const oldOrgMembers = server.store.members(org.id);
-  assert.deepEqual(oldOrgMembers.map((m) => [m.name, m.role]), [['Adam Admin', 'owner'], ['Mia Member', 'member'], ['Omar Other', 'member']],
+  assert.deepEqual(oldOrgMembers.map((/** @type {Row} */ m) => [m.name, m.role]), [['Adam Admin', 'owner'], ['Mia Member', 'member'], ['Omar Other', 'member']],
     'the admin became owner');
 
   for (const [join_code, status] of [[dest.join_code, 409], ['ZZ-ZZZ', 400], ['', 400]]) {

@@ -9,7 +9,7 @@ import { readZip } from './helpers.js';
 
 
 test('crc32 matches the standard check values', () => {
-  for (const [input, expected] of [['', 0], ['123456789', 0xcbf43926], ['The quick brown fox jumps over the lazy dog', 0x414fa339]]) {
+  for (const [input, expected] of /** @type {[string, number][]} */ ([['', 0], ['123456789', 0xcbf43926], ['The quick brown fox jumps over the lazy dog', 0x414fa339]])) {
     assert.equal(crc32(Buffer.from(input)), expected, input);
   }
 });

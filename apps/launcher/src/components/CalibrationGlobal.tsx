@@ -2,6 +2,7 @@ import { Crosshair } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { invokeTolerant, isInLauncher, listen, registerShortcut } from '../bridge';
+import { cmd, ev } from '../commands';
 import { useSessionStore } from '../stores/sessionStore';
 import { holdState, HOLD_TO_CALIBRATE_MS } from '../trackers/calibrationHold';
 import type { TrackerRecord } from '../trackers/records';
@@ -26,14 +27,14 @@ export function CalibrationGlobal() {
 
   useEffect(() => {
     if (!isInLauncher()) return;
-    const off = listen<TrackerRecord[]>('trackers_update', ({ payload }) => {
+    const off = listen(ev.trackers_update, ({ payload }) => {
       if (!Array.isArray(payload)) return;
       trackers.current = payload.filter((t) => t.connected);
       setAnyConnected(trackers.current.length > 0);
     });
     let alive = true;
     const poll = async () => {
-      const state = await invokeTolerant<{ calibrated?: boolean }>('get_mouse_control_state');
+      const state = await invokeTolerant(cmd.get_mouse_control_state);
       if (alive && state) setCalibrated(state.calibrated === true);
     };
     void poll();

@@ -1,6 +1,7 @@
-import { useEffect } from 'react';
+import { useEffect, useEffectEvent } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { desktopWindow, invokeTolerant, isInLauncher, registerShortcut } from '../bridge';
+import { cmd } from '../commands';
 import { useSessionStore } from '../stores/sessionStore';
 
 const LEAVE_KIOSK_SHORTCUT = 'Ctrl+Shift+K';
@@ -9,25 +10,26 @@ const LEAVE_KIOSK_SHORTCUT = 'Ctrl+Shift+K';
 export function KioskController() {
   const navigate = useNavigate();
   const kiosk = useSessionStore((s) => s.isKioskMode);
+  const showLibrary = useEffectEvent(() => navigate('/', { replace: true }));
 
+  // The option is read once, when the page starts.
   useEffect(() => {
     if (!isInLauncher()) return;
     let cancelled = false;
     void (async () => {
-      const onStartup = await invokeTolerant<boolean>('get_kiosk_on_startup');
+      const onStartup = await invokeTolerant(cmd.get_kiosk_on_startup);
       if (cancelled) return;
       const store = useSessionStore.getState();
       store.setKioskOnStartup(onStartup === true);
       if (onStartup !== true) return;
-      await invokeTolerant('apply_kiosk_mode', { enabled: true });
+      await invokeTolerant(cmd.apply_kiosk_mode, { enabled: true });
       if (cancelled) return;
       store.setIsKioskMode(true);
-      navigate('/', { replace: true });
+      showLibrary();
     })();
     return () => {
       cancelled = true;
     };
-    // The option is read once, when the page starts.
   }, []);
 
   useEffect(() => {
@@ -35,14 +37,14 @@ export function KioskController() {
     let unregister: (() => void) | null = null;
     let cancelled = false;
     void registerShortcut(LEAVE_KIOSK_SHORTCUT, () => {
-      void invokeTolerant('apply_kiosk_mode', { enabled: false });
+      void invokeTolerant(cmd.apply_kiosk_mode, { enabled: false });
       useSessionStore.getState().setIsKioskMode(false);
     }).then((off) => {
       if (cancelled) off();
       else unregister = off;
     });
 
-    const keepOnTop = () => void invokeTolerant('set_always_on_top', { enabled: true });
+    const keepOnTop = () => void invokeTolerant(cmd.set_always_on_top, { enabled: true });
     const win = desktopWindow();
     const offFocus = win
       ? win.onFocusChanged((focused) => {

@@ -1,6 +1,7 @@
 import { RefreshCw } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { invoke, invokeTolerant, isInLauncher } from '../bridge';
+import { cmd } from '../commands';
 
 const POLL_MS = 4000;
 
@@ -13,7 +14,7 @@ export function SteamVrBanner() {
     if (!isInLauncher()) return;
     let alive = true;
     const poll = async () => {
-      const flag = await invokeTolerant<boolean>('steamvr_restart_needed');
+      const flag = await invokeTolerant(cmd.steamvr_restart_needed);
       if (alive) setNeeded(flag === true);
     };
     void poll();
@@ -29,7 +30,7 @@ export function SteamVrBanner() {
   const restart = async () => {
     setRestarting(true);
     try {
-      await invoke('restart_steamvr');
+      await invoke(cmd.restart_steamvr);
       setNeeded(false);
     } catch {
       // the banner stays: the settings still wait for a restart

@@ -1,5 +1,6 @@
 import { useEffect, useState } from 'react';
 import { invokeTolerant, listen } from '../bridge';
+import { cmd, ev } from '../commands';
 import {
   poseState,
   sameLighthouses,
@@ -7,7 +8,6 @@ import {
   stripTrackers,
   type LighthouseRecord,
   type StripTracker,
-  type TrackerRecord,
 } from '../trackers/records';
 import { BatteryGauge } from './BatteryGauge';
 
@@ -19,16 +19,16 @@ export function TrackerStatusStrip() {
   useEffect(() => {
     const updateLighthouses = (next: LighthouseRecord[]) =>
       setLighthouses((current) => (sameLighthouses(current, next) ? current : next));
-    void invokeTolerant('start_tracker_stream');
-    const offTrackers = listen<TrackerRecord[]>('trackers_update', ({ payload }) => {
+    void invokeTolerant(cmd.start_tracker_stream);
+    const offTrackers = listen(ev.trackers_update, ({ payload }) => {
       if (!Array.isArray(payload)) return;
       const next = stripTrackers(payload);
       setTrackers((current) => (sameStrip(current, next) ? current : next));
     });
-    const offLighthouses = listen<LighthouseRecord[]>('lighthouses_update', ({ payload }) => {
+    const offLighthouses = listen(ev.lighthouses_update, ({ payload }) => {
       if (Array.isArray(payload)) updateLighthouses(payload);
     });
-    void invokeTolerant<LighthouseRecord[]>('list_lighthouses').then((list) => {
+    void invokeTolerant(cmd.list_lighthouses).then((list) => {
       if (Array.isArray(list)) updateLighthouses(list);
     });
     return () => {

@@ -93,6 +93,8 @@ export const en = {
     versions_error: 'Failed to load versions',
     uninstall_confirm_title: 'Uninstall "{{name}}"?',
     uninstall_confirm_description: 'Game files will be deleted from your disk. This action is irreversible.',
+    invalid_id: 'Invalid game',
+    invalid_id_reason: 'This catalogue entry has an invalid identifier: it cannot be installed, launched or removed.',
   },
   trackers: { title: 'Vive Trackers' },
   muralix: { title: 'Muralix Content' },

@@ -96,6 +96,8 @@ export const fr: TranslationTable = {
     versions_error: 'Impossible de charger les versions',
     uninstall_confirm_title: 'Désinstaller « {{name}} » ?',
     uninstall_confirm_description: 'Les fichiers du jeu seront supprimés de votre disque. Cette action est irréversible.',
+    invalid_id: 'Jeu invalide',
+    invalid_id_reason: 'Cette entrée du catalogue a un identifiant invalide : elle ne peut être ni installée, ni lancée, ni supprimée.',
   },
   trackers: { title: 'Vive Trackers' },
   muralix: { title: 'Contenu Muralix' },

@@ -14,6 +14,7 @@ import { useState, type KeyboardEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import { ConfirmDialog } from '../components/ConfirmDialog';
 import { canUninstall, cardAction, isBusy, isClickable, versionBadge, type ActionKind, type CardAction } from './card';
+import { isValidGameId } from './gameId';
 import type { CardStatus, Game, Manifest } from './types';
 import { VersionMenu } from './VersionMenu';
 
@@ -44,6 +45,7 @@ function StatusBadge({ status }: { status: CardStatus | undefined }) {
     case 'uninstalling':
       return <LoaderCircle size={16} className="status-badge spin orange" />;
     case 'error':
+    case 'invalid':
       return <CircleAlert size={18} className="status-badge danger" />;
     case 'needs_sync':
       return <CloudOff size={18} className="status-badge amber" />;
@@ -53,8 +55,11 @@ function StatusBadge({ status }: { status: CardStatus | undefined }) {
 }
 
 /** One game of the library: its cover, versions and the one main action for its state. */
-export function GameCard({ game, status, manifest, offline, onInstall, onInstallVersion, onLaunch, onUninstall }: Props) {
+export function GameCard({ game, status: computed, manifest, offline, onInstall, onInstallVersion, onLaunch, onUninstall }: Props) {
   const { t } = useTranslation();
+  // Judged here too, so that no control of the card uses the id before its status is known.
+  const valid = isValidGameId(game.id);
+  const status: CardStatus | undefined = valid ? computed : { kind: 'invalid' };
   const [confirming, setConfirming] = useState(false);
   const action = cardAction(status, manifest, offline);
   const clickable = isClickable(action);
@@ -85,10 +90,10 @@ export function GameCard({ game, status, manifest, offline, onInstall, onInstall
       onKeyDown={onKeyDown}
     >
       <div className="game-cover">
-        {game.cover_url ? <img src={game.cover_url} alt="" draggable={false} /> : <Gamepad2 size={48} className="cover-placeholder" />}
+        {valid && game.cover_url ? <img src={game.cover_url} alt="" draggable={false} /> : <Gamepad2 size={48} className="cover-placeholder" />}
 
         <div className="card-corner left">
-          {!offline && !busy && <VersionMenu gameId={game.id} localVersion={status?.localVersion} onChoose={(v) => onInstallVersion(game, v)} />}
+          {valid && !offline && !busy && <VersionMenu gameId={game.id} localVersion={status?.localVersion} onChoose={(v) => onInstallVersion(game, v)} />}
           {canUninstall(status) && !busy && (
             <button
               type="button"
@@ -140,6 +145,11 @@ export function GameCard({ game, status, manifest, offline, onInstall, onInstall
           <h3>{game.name}</h3>
           <span className="version-badge">{versionBadge(status, manifest, game.current_version)}</span>
         </div>
+        {status?.kind === 'invalid' && (
+          <p className="game-error" role="alert">
+            {t('library.invalid_id_reason')}
+          </p>
+        )}
         {status?.kind === 'error' && (
           <p className="game-error" title={status.error} role="alert">
             {status.error}

@@ -1,8 +1,8 @@
+import { useQuery } from '@tanstack/react-query';
 import { Check, History, LoaderCircle } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { fetchVersions } from './requests';
-import type { GameVersions } from './types';
+import { versionsQuery } from './queries';
 
 interface Props {
   gameId: string;
@@ -10,13 +10,13 @@ interface Props {
   onChoose(version: string): void;
 }
 
-type Versions = { state: 'idle' | 'loading' | 'failed' } | { state: 'loaded'; list: GameVersions };
-
-/** The top-left button of a card: lists the game's versions (fetched once) and installs the one chosen. */
+/** The top-left button of a card: lists the game's versions (fetched when first opened) and installs the one chosen. */
 export function VersionMenu({ gameId, localVersion, onChoose }: Props) {
   const { t } = useTranslation();
   const [open, setOpen] = useState(false);
-  const [versions, setVersions] = useState<Versions>({ state: 'idle' });
+  const [wanted, setWanted] = useState(false);
+  const versions = useQuery({ ...versionsQuery(gameId), enabled: wanted });
+  const list = versions.data;
   const root = useRef<HTMLDivElement>(null);
 
   useEffect(() => {
@@ -30,12 +30,7 @@ export function VersionMenu({ gameId, localVersion, onChoose }: Props) {
 
   const toggle = () => {
     setOpen((o) => !o);
-    if (versions.state !== 'idle') return;
-    setVersions({ state: 'loading' });
-    fetchVersions(gameId).then(
-      (list) => setVersions({ state: 'loaded', list }),
-      () => setVersions({ state: 'failed' }),
-    );
+    setWanted(true);
   };
 
   return (
@@ -53,11 +48,11 @@ export function VersionMenu({ gameId, localVersion, onChoose }: Props) {
       </button>
       {open && (
         <div className="version-list" role="menu" aria-label={t('library.choose_version')}>
-          {versions.state === 'loading' && <LoaderCircle size={16} className="spin" aria-hidden />}
-          {versions.state === 'failed' && <p className="version-note error">{t('library.versions_error')}</p>}
-          {versions.state === 'loaded' && versions.list.versions.length === 0 && <p className="version-note">{t('library.no_versions')}</p>}
-          {versions.state === 'loaded' &&
-            versions.list.versions.map((v) => (
+          {versions.isPending && <LoaderCircle size={16} className="spin" aria-hidden />}
+          {versions.isError && <p className="version-note error">{t('library.versions_error')}</p>}
+          {list && list.versions.length === 0 && <p className="version-note">{t('library.no_versions')}</p>}
+          {list &&
+            list.versions.map((v) => (
               <button
                 key={v}
                 type="button"
@@ -70,7 +65,7 @@ export function VersionMenu({ gameId, localVersion, onChoose }: Props) {
                 }}
               >
                 <span>v{v}</span>
-                {v === versions.list.current && <span className="version-tag">{t('library.version_latest')}</span>}
+                {v === list.current && <span className="version-tag">{t('library.version_latest')}</span>}
                 {v === localVersion && <Check size={14} className="version-installed" aria-hidden />}
               </button>
             ))}

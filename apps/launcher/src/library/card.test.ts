@@ -25,6 +25,8 @@ describe('cardAction', () => {
     ['error with a manifest', { kind: 'error', error: 'Erreur HTTP 404 Not Found' }, manifest, false, { kind: 'install', labelKey: 'library.install' }],
     ['error offline', { kind: 'error', error: 'x' }, manifest, true, offline],
     ['no status yet', undefined, manifest, false, { kind: 'disabled', suffix: '…' }],
+    ['invalid id, even with a manifest', { kind: 'invalid' }, manifest, false,
+      { kind: 'disabled', labelKey: 'library.invalid_id', reasonKey: 'library.invalid_id_reason' }],
   ];
   it.each(cases)('%s', (_name, status, m, isOffline, expected) => {
     expect(cardAction(status, m, isOffline)).toEqual(expected);

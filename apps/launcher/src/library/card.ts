@@ -15,6 +15,7 @@ export interface CardAction {
 }
 
 const OFFLINE: CardAction = { kind: 'disabled', labelKey: 'library.offline', reasonKey: 'library.unavailable' };
+const INVALID: CardAction = { kind: 'disabled', labelKey: 'library.invalid_id', reasonKey: 'library.invalid_id_reason' };
 const ELLIPSIS = '…';
 
 export function isClickable(action: CardAction): boolean {
@@ -32,6 +33,8 @@ export function isBusy(status: CardStatus | undefined): boolean {
 
 export function cardAction(status: CardStatus | undefined, manifest: Manifest | null, offline: boolean): CardAction {
   switch (status?.kind) {
+    case 'invalid':
+      return INVALID;
     case 'installing':
       return { kind: 'busy', labelKey: 'library.installing' };
     case 'downloading':

@@ -1,20 +1,21 @@
 import { invoke, invokeTolerant } from '../bridge';
+import { cmd } from '../commands';
 import { executablePath, gameFolderPath } from './paths';
 import type { StatusCommands } from './status';
-import type { Game, GameInfo, Manifest } from './types';
+import type { Game, Manifest } from './types';
 
 /** The back-end commands behind the Library page. */
 export const libraryCommands = {
-  checkFolderExists: (path) => invoke<boolean>('check_folder_exists', { path }),
-  readGameInfo: (gameId) => invoke<GameInfo | null>('read_game_info', { gameId }),
-  writeGameInfo: (record) => invoke('write_game_info', record),
+  checkFolderExists: (path) => invoke(cmd.check_folder_exists, { path }),
+  readGameInfo: (gameId) => invoke(cmd.read_game_info, { gameId }),
+  writeGameInfo: (record) => invoke(cmd.write_game_info, record),
 } satisfies StatusCommands;
 
-export const listInstalledGames = () => invoke<GameInfo[]>('list_installed_games');
+export const listInstalledGames = () => invoke(cmd.list_installed_games);
 
 /** Downloads `manifest`'s archive into the game folder and records the game there. */
 export function installGame(game: Game, manifest: Manifest) {
-  return invoke('download_and_extract_zip', {
+  return invoke(cmd.download_and_extract_zip, {
     id: game.id,
     url: manifest.download_url,
     filename: `${game.id}.zip`,
@@ -28,16 +29,15 @@ export function installGame(game: Game, manifest: Manifest) {
   });
 }
 
-export const launchGame = (gameId: string, launchExe: string) =>
-  invoke('launch_software', { exePath: executablePath(gameId, launchExe) });
+export const launchGame = (gameId: string, launchExe: string) => invoke(cmd.launch_software, { exePath: executablePath(gameId, launchExe) });
 
-export const removeGame = (gameId: string) => invoke('remove_directory', { path: gameFolderPath(gameId) });
+export const removeGame = (gameId: string) => invoke(cmd.remove_directory, { path: gameFolderPath(gameId) });
 
-export const setAlwaysOnTop = (enabled: boolean) => invoke('set_always_on_top', { enabled });
+export const setAlwaysOnTop = (enabled: boolean) => invoke(cmd.set_always_on_top, { enabled });
 
-export const applyKioskMode = (enabled: boolean) => invoke('apply_kiosk_mode', { enabled });
+export const applyKioskMode = (enabled: boolean) => invoke(cmd.apply_kiosk_mode, { enabled });
 
 /** The Muralix application sets up its default content after each install; a launcher without it does nothing. */
-export const initMuralixDefaults = (gameId: string) => invokeTolerant('muralix_init_defaults', { gameId });
+export const initMuralixDefaults = (gameId: string) => invokeTolerant(cmd.muralix_init_defaults, { gameId });
 
 export const MURALIX_GAME_ID = 'muralix';

@@ -1,3 +1,5 @@
+import { INVALID_GAME_ID, isValidGameId } from './gameId';
+
 /**
  * Where the back end keeps a game: the games folder under %LOCALAPPDATA%, one
  * folder per game id; the back end expands the variable.
@@ -8,6 +10,7 @@
 const GAMES_FOLDER = '%LOCALAPPDATA%/Quorix/Games';
 
 export function gameFolderPath(gameId: string): string {
+  if (!isValidGameId(gameId)) throw new Error(`${INVALID_GAME_ID} : ${gameId}`);
   return `${GAMES_FOLDER}/${gameId}`;
 }
 

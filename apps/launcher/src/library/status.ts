@@ -1,3 +1,4 @@
+import { isValidGameId } from './gameId';
 import { gameFolderPath } from './paths';
 import type { CardStatus, Game, GameInfo, InstallEvent, Manifest } from './types';
 
@@ -22,7 +23,7 @@ export function isUpdate(localVersion: string | undefined, manifest: Manifest | 
  * State of one game on this machine. With a manifest, a `game.json` that is
  * missing or lacks the name or cover is rewritten from the catalogue entry
  * (`game`, when the game is shown), so that the game still shows properly
- * offline.
+ * offline. An id that is not one plain path component is invalid and reaches no command.
  */
 export async function computeStatus(
   gameId: string,
@@ -30,6 +31,7 @@ export async function computeStatus(
   game: Game | undefined,
   commands: StatusCommands,
 ): Promise<CardStatus> {
+  if (!isValidGameId(gameId)) return { kind: 'invalid' };
   let info: GameInfo | null;
   try {
     if (!(await commands.checkFolderExists(gameFolderPath(gameId)))) return { kind: 'not_installed' };

@@ -32,6 +32,7 @@ export interface GameInfo {
 
 export type StatusKind =
   | 'checking'
+  | 'invalid'
   | 'not_installed'
   | 'installed'
   | 'update_available'

@@ -1,6 +1,7 @@
-import { useQuery } from '@tanstack/react-query';
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { errorText, listen } from '../bridge';
+import { ev } from '../commands';
 import { useSessionStore } from '../stores/sessionStore';
 import {
   applyKioskMode,
@@ -14,9 +15,10 @@ import {
   setAlwaysOnTop,
 } from './commands';
 import { createProgressCoalescer } from './progressCoalescer';
-import { fetchGames, fetchManifest, GAMES_QUERY_KEY } from './requests';
+import { INVALID_GAME_ID, isValidGameId } from './gameId';
+import { gamesQuery, manifestQuery } from './queries';
 import { afterInstallEvent, computeStatus, withProgress } from './status';
-import { gameFromInfo, type CardStatus, type DownloadProgressEvent, type Game, type InstallEvent, type Manifest } from './types';
+import { gameFromInfo, type CardStatus, type Game, type Manifest } from './types';
 
 type Statuses = Record<string, CardStatus>;
 type Manifests = Record<string, Manifest | null>;
@@ -28,7 +30,8 @@ type Manifests = Record<string, Manifest | null>;
  */
 export function useLibrary() {
   const storeOffline = useSessionStore((s) => s.isOffline);
-  const catalogue = useQuery({ queryKey: GAMES_QUERY_KEY, queryFn: fetchGames, enabled: !storeOffline });
+  const queries = useQueryClient();
+  const catalogue = useQuery({ ...gamesQuery, enabled: !storeOffline });
 
   const [localList, setLocalList] = useState<Game[]>([]);
   const [manifests, setManifests] = useState<Manifests>({});
@@ -41,7 +44,9 @@ export function useLibrary() {
 
   // Async work reads the latest values, not those of the render that started it.
   const latest = useRef({ offline, games, localList, catalogue: catalogue.data ?? [], manifests });
-  latest.current = { offline, games, localList, catalogue: catalogue.data ?? [], manifests };
+  useLayoutEffect(() => {
+    latest.current = { offline, games, localList, catalogue: catalogue.data ?? [], manifests };
+  });
 
   const setStatus = useCallback((gameId: string, status: CardStatus) => {
     setStatuses((prev) => ({ ...prev, [gameId]: status }));
@@ -68,6 +73,13 @@ export function useLibrary() {
     [progress, setStatus],
   );
 
+  /** A game's manifest, or null when the request fails; an invalid id is never sent. */
+  const manifestOf = useCallback(
+    (gameId: string, version?: string) =>
+      isValidGameId(gameId) ? queries.fetchQuery(manifestQuery(gameId, version)) : Promise.reject(new Error(`${INVALID_GAME_ID} : ${gameId}`)),
+    [queries],
+  );
+
   const refresh = useCallback(async (list?: Game[], offlineNow: boolean = latest.current.offline) => {
     const shown = list ?? (offlineNow ? latest.current.localList : latest.current.catalogue);
     if (shown.length === 0) return;
@@ -76,7 +88,7 @@ export function useLibrary() {
     let found: Manifests = {};
     if (!offlineNow) {
       found = Object.fromEntries(
-        await Promise.all(shown.map(async (g) => [g.id, await fetchManifest(g.id).catch(() => null)] as const)),
+        await Promise.all(shown.map(async (g) => [g.id, await manifestOf(g.id).catch(() => null)] as const)),
       );
       latest.current.manifests = found;
       setManifests(found);
@@ -85,7 +97,7 @@ export function useLibrary() {
       shown.map(async (g) => [g.id, await computeStatus(g.id, offlineNow ? null : (found[g.id] ?? null), g, libraryCommands)] as const),
     );
     setStatuses((prev) => ({ ...prev, ...Object.fromEntries(computed) }));
-  }, []);
+  }, [manifestOf]);
 
   const refreshLocal = useCallback(async () => {
     let local: Game[] = [];
@@ -123,10 +135,10 @@ export function useLibrary() {
   }, [storeOffline, catalogue.data, refresh]);
 
   useEffect(() => {
-    const offProgress = listen<DownloadProgressEvent>('download_progress', ({ payload }) => {
+    const offProgress = listen(ev.download_progress, ({ payload }) => {
       progress.push(payload.id, payload.percent);
     });
-    const offInstall = listen<InstallEvent>('install_event', ({ payload }) => {
+    const offInstall = listen(ev.install_event, ({ payload }) => {
       const { id } = payload;
       const next = afterInstallEvent(payload);
       if (next === 'recompute') {
@@ -164,6 +176,7 @@ export function useLibrary() {
 
   const runInstall = useCallback(
     async (game: Game, manifest: () => Promise<Manifest>) => {
+      if (!isValidGameId(game.id)) return;
       setStatus(game.id, { kind: 'downloading', progress: 0 });
       try {
         await installGame(game, await manifest());
@@ -187,13 +200,14 @@ export function useLibrary() {
   const installVersion = useCallback(
     (game: Game, version: string) => {
       if (latest.current.offline) return;
-      void runInstall(game, () => fetchManifest(game.id, version));
+      void runInstall(game, () => manifestOf(game.id, version));
     },
-    [runInstall],
+    [runInstall, manifestOf],
   );
 
   const launch = useCallback(
     async (game: Game, launchExe: string) => {
+      if (!isValidGameId(game.id)) return;
       // In kiosk mode the launcher stays on top: let the game come to the front
       // until the launcher has the focus again.
       const kiosk = useSessionStore.getState().isKioskMode;
@@ -210,6 +224,7 @@ export function useLibrary() {
 
   const uninstall = useCallback(
     async (game: Game) => {
+      if (!isValidGameId(game.id)) return;
       setStatus(game.id, { kind: 'uninstalling' });
       try {
         await removeGame(game.id);

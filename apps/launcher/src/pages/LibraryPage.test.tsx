@@ -4,8 +4,9 @@ import i18n from 'i18next';
 import { domAnimation, LazyMotion } from 'motion/react';
 import { initReactI18next } from 'react-i18next';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
-import { DESKTOP_EVENT } from '../bridge';
+import { cmd, ev, type EventName } from '../commands';
 import { en } from '../i18n/en';
+import { installFakeShell } from '../testing/fakeShell';
 import LibraryPage from './LibraryPage';
 
 const API = 'http://api.quorix.test';
@@ -31,37 +32,33 @@ afterEach(() => {
 });
 
 /** A machine with an empty games folder behind a desktop shell, and the API server's answers. */
-function launcher() {
-  const calls: [string, unknown][] = [];
+function launcher(catalogue = [muralix]) {
   let installed = false;
-  const answers: Record<string, (args: Record<string, unknown>) => unknown> = {
-    check_folder_exists: () => installed,
-    read_game_info: () =>
-      installed ? { game_id: 'muralix', name: 'Muralix', version: '3.0.0', launch_exe: 'Muralix.exe', cover_url: COVER } : null,
-    write_game_info: () => null,
-    list_installed_games: () => [],
-    download_and_extract_zip: () => null,
-    muralix_init_defaults: () => null,
-  };
-  window.quorix = {
-    async invoke(name, args) {
-      calls.push([name, args]);
-      const answer = answers[name];
-      if (!answer) throw `unknown command ${name}`;
-      return answer(args as Record<string, unknown>);
+  const shell = installFakeShell({
+    answers: {
+      check_folder_exists: () => installed,
+      read_game_info: () =>
+        installed ? { game_id: 'muralix', name: 'Muralix', version: '3.0.0', launch_exe: 'Muralix.exe', cover_url: COVER } : null,
+      write_game_info: () => null,
+      list_installed_games: () => [],
+      download_and_extract_zip: () => null,
+      muralix_init_defaults: () => null,
     },
-  };
+  });
+  const requested: string[] = [];
   vi.spyOn(globalThis, 'fetch').mockImplementation(async (input) => {
     const url = String(input);
-    const data = url === `${API}/api/games` ? [muralix] : url === `${API}/api/games/muralix/manifest` ? manifest : undefined;
+    requested.push(url);
+    const data = url === `${API}/api/games` ? catalogue : url === `${API}/api/games/muralix/manifest` ? manifest : undefined;
     return new Response(JSON.stringify(data ? { success: true, data } : { success: false, error: 'Not found' }));
   });
-  const emit = (event: string, payload: unknown) =>
+  const emit = (event: EventName, payload: unknown) =>
     act(() => {
-      window.dispatchEvent(new CustomEvent(DESKTOP_EVENT, { detail: { event, payload } }));
+      shell.emit(event, payload);
     });
   return {
-    calls,
+    calls: shell.calls,
+    requested,
     emit,
     finishInstall: () => {
       installed = true;
@@ -90,7 +87,7 @@ describe('Library page', () => {
     fireEvent.click(await within(card).findByRole('button', { name: 'Install' }));
 
     const install = await waitFor(() => {
-      const call = machine.calls.find(([name]) => name === 'download_and_extract_zip');
+      const call = machine.calls.find(([name]) => name === cmd.download_and_extract_zip);
       if (!call) throw new Error('no install yet');
       return call[1];
     });
@@ -109,22 +106,36 @@ describe('Library page', () => {
 
     const bar = () => within(card).getByRole('progressbar');
     for (let downloaded = 1; downloaded <= 300; downloaded++) {
-      machine.emit('download_progress', { id: 'muralix', downloaded, total: 1000, percent: Math.floor(downloaded / 10) });
+      machine.emit(ev.download_progress, { id: 'muralix', downloaded, total: 1000, percent: Math.floor(downloaded / 10) });
     }
     await nextFrame();
     expect(bar().getAttribute('aria-valuenow')).toBe('30');
     expect(within(card).getByRole('button', { name: 'Downloading... 30%' })).toHaveProperty('disabled', true);
 
-    machine.emit('download_progress', { id: 'muralix', downloaded: 400, total: 1000, percent: 40 });
-    machine.emit('install_event', { id: 'muralix', status: 'installing', message: 'Extraction en cours…' });
+    machine.emit(ev.download_progress, { id: 'muralix', downloaded: 400, total: 1000, percent: 40 });
+    machine.emit(ev.install_event, { id: 'muralix', status: 'installing', message: 'Extraction en cours…' });
     await nextFrame();
     expect(within(card).getByRole('button', { name: 'Installing...' })).toBeTruthy();
 
     machine.finishInstall();
     const before = machine.calls.length;
-    machine.emit('install_event', { id: 'muralix', status: 'done', message: null });
+    machine.emit(ev.install_event, { id: 'muralix', status: 'done', message: null });
     await within(card).findByRole('button', { name: 'Play' });
-    expect(machine.calls.slice(before).map(([name]) => name)).toEqual(['muralix_init_defaults', 'check_folder_exists', 'read_game_info']);
+    expect(machine.calls.slice(before).map(([name]) => name)).toEqual([cmd.muralix_init_defaults, cmd.check_folder_exists, cmd.read_game_info]);
     expect(machine.calls[before]?.[1]).toEqual({ gameId: 'muralix' });
+  });
+
+  it.each(['..', '../../Roaming/Quorix', 'C:'])('shows the catalogue entry %j as invalid and never acts on it', async (id) => {
+    const machine = launcher([muralix, { ...muralix, id, name: 'Hostile' }]);
+    renderPage();
+    await within(await screen.findByRole('article', { name: 'Muralix' })).findByRole('button', { name: 'Install' });
+    const card = screen.getByRole('article', { name: 'Hostile' });
+    expect(within(card).getByRole('button', { name: 'Invalid game' })).toHaveProperty('disabled', true);
+    expect(within(card).getByRole('alert').textContent).toBe(en.library.invalid_id_reason);
+    expect(within(card).queryByRole('button', { name: 'Uninstall' })).toBeNull();
+    expect(within(card).queryByRole('button', { name: 'Choose a version' })).toBeNull();
+    fireEvent.click(card);
+    expect(machine.calls.filter(([, args]) => JSON.stringify(args).includes(JSON.stringify(id).slice(1, -1)))).toEqual([]);
+    expect(machine.requested.filter((url) => url !== `${API}/api/games` && !url.startsWith(`${API}/api/games/muralix/`))).toEqual([]);
   });
 });

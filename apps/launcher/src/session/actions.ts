@@ -1,5 +1,6 @@
 import { api } from '../api/client';
 import { invokeTolerant } from '../bridge';
+import { cmd } from '../commands';
 import { useSessionStore } from '../stores/sessionStore';
 import { authClient } from './authClient';
 import { registerMachine, unregisterMachine } from './machine';
@@ -35,8 +36,8 @@ export async function register({ name, organizationName, email, password, joinCo
 export async function logout(): Promise<void> {
   const offline = useSessionStore.getState().isOffline;
   if (!offline) await unregisterMachine();
-  await invokeTolerant('delete_machine_token');
-  await invokeTolerant('delete_cached_session');
+  await invokeTolerant(cmd.delete_machine_token);
+  await invokeTolerant(cmd.delete_cached_session);
   if (!offline) {
     try {
       await authClient.signOut();

@@ -1,6 +1,7 @@
 import { api } from '../api/client';
 import type { MachineRegistration } from '../api/types';
 import { invokeTolerant } from '../bridge';
+import { cmd } from '../commands';
 
 export interface MachineCredentials {
   machineId: string;
@@ -9,9 +10,9 @@ export interface MachineCredentials {
 
 /** The stored machine token and this machine's identifier, when both exist. */
 export async function readMachineCredentials(): Promise<MachineCredentials | null> {
-  const token = await invokeTolerant<string>('read_machine_token');
+  const token = await invokeTolerant(cmd.read_machine_token);
   if (!token) return null;
-  const machineId = await invokeTolerant<string>('get_machine_id');
+  const machineId = await invokeTolerant(cmd.get_machine_id);
   if (!machineId) return null;
   return { machineId, token };
 }
@@ -30,14 +31,14 @@ export function isMachineTokenRefused(message: string): boolean {
 /** Registers this machine with the signed-in account and keeps the token it gets. Failures are ignored. */
 export async function registerMachine(): Promise<void> {
   try {
-    const machineId = await invokeTolerant<string>('get_machine_id');
+    const machineId = await invokeTolerant(cmd.get_machine_id);
     if (!machineId) return;
-    const label = (await invokeTolerant<string>('get_hostname')) ?? 'Machine';
+    const label = (await invokeTolerant(cmd.get_hostname)) ?? 'Machine';
     const { machine_token } = await api.post<MachineRegistration>('/api/user/machines/register', {
       machine_id: machineId,
       label,
     });
-    if (machine_token) await invokeTolerant('write_machine_token', { token: machine_token });
+    if (machine_token) await invokeTolerant(cmd.write_machine_token, { token: machine_token });
   } catch {
     // the next start will ask for a password instead
   }
@@ -46,7 +47,7 @@ export async function registerMachine(): Promise<void> {
 /** Removes this machine's registration on the server. Failures are ignored. */
 export async function unregisterMachine(): Promise<void> {
   try {
-    const machineId = await invokeTolerant<string>('get_machine_id');
+    const machineId = await invokeTolerant(cmd.get_machine_id);
     if (machineId) await api.delete('/api/user/machines/current', { machine_id: machineId });
   } catch {
     // the registration stays; the local token is deleted anyway

@@ -1,6 +1,8 @@
 import { api } from '../api/client';
+import { queryClient } from '../api/queryClient';
 import type { CurrentUserData } from '../api/types';
 import { errorText, invokeTolerant } from '../bridge';
+import { cmd } from '../commands';
 import { useSessionStore, type SessionUser } from '../stores/sessionStore';
 import { authClient } from './authClient';
 import { isMachineTokenRefused, machineSignIn, readMachineCredentials } from './machine';
@@ -64,11 +66,11 @@ export async function applySession(data: LibrarySession | null, force = false): 
   store.setUser(user);
   if (store.isOffline) store.setIsOffline(false);
   try {
-    const me = await api.get<CurrentUserData>('/api/user/me');
+    const me = await queryClient.fetchQuery({ queryKey: ['user', 'me'], queryFn: () => api.get<CurrentUserData>('/api/user/me'), staleTime: 0 });
     const organization = me?.organization ?? null;
     useSessionStore.getState().setOrganization(organization);
     const cached: CachedSession = { user, organization };
-    await invokeTolerant('write_cached_session', { json: JSON.stringify(cached) });
+    await invokeTolerant(cmd.write_cached_session, { json: JSON.stringify(cached) });
   } catch {
     // organization stays as it was; the next session change retries
   }
@@ -107,7 +109,7 @@ export async function restoreSession(): Promise<void> {
     await refreshSession();
   } catch (e) {
     if (isMachineTokenRefused(errorText(e))) return;
-    const cached = await invokeTolerant<string>('read_cached_session');
+    const cached = await invokeTolerant(cmd.read_cached_session);
     if (cached) adoptCachedSession(cached);
   }
 }

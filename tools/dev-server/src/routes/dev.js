@@ -1,12 +1,12 @@
-// Hooks for end-to-end tests, mounted only with --test-hooks: publish a
-// game version, make a version's download answer with an HTML page or
+// Hooks for end-to-end tests, mounted only with --test-hooks: add a game,
+// publish a game version, make a version's download answer with an HTML page or
 // arrive slowly, read the password-reset mails, add a software file, publish
 // a signed launcher release.
 
 import { Hono } from 'hono';
 import { ApiError, ok } from '../envelope.js';
 import { readJson, requiredText } from '../http.js';
-import { DEFAULT_LAUNCH_EXE, gameArchive } from '../demo.js';
+import { DEFAULT_LAUNCH_EXE, coverSvg, gameArchive } from '../demo.js';
 import { MSG } from '../messages.js';
 import { paceKey } from './files.js';
 import { gameView } from './games.js';
@@ -24,6 +24,23 @@ export function devRoutes(s) {
     return game;
   };
 
+  // Body: id, name, optional version (default 1.0.0). Adds a game to every
+  // organization's catalogue with that one version. The id is taken as it is,
+  // so that a test can play a hostile catalogue ("..", "a/b").
+  r.post('/games', async (c) => {
+    const body = await readJson(c);
+    const id = requiredText(body, 'id', 200);
+    const name = requiredText(body, 'name', 200);
+    const version = typeof body.version === 'string' && body.version ? body.version : '1.0.0';
+    if (s.store.game(id)) throw new ApiError(409, MSG.GAME_EXISTS);
+    s.store.createGame({ id, name, organizationId: null, coverSvg: coverSvg(name, 0), currentVersion: version });
+    s.store.addVersion({
+      gameId: id, version, launchExe: DEFAULT_LAUNCH_EXE, makeCurrent: true,
+      archive: gameArchive({ id, name, version }),
+    });
+    return ok(c, gameView(s, gameOr404(id)), 201);
+  });
+
   // Body: version, optional launch_exe (default bin/start.sh), optional
   // make_current (default true).
   r.post('/games/:id/versions', async (c) => {
@@ -36,7 +53,7 @@ export function devRoutes(s) {
       gameId: game.id, version, launchExe, makeCurrent: body.make_current !== false,
       archive: gameArchive({ id: game.id, name: game.name, version, launchExe }),
     });
-    return ok(c, { game: gameView(s, s.store.game(game.id)), versions: s.store.versions(game.id) }, 201);
+    return ok(c, { game: gameView(s, gameOr404(game.id)), versions: s.store.versions(game.id) }, 201);
   });
 
   // Body: enabled (bool). While enabled, the version's download link answers

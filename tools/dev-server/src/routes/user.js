@@ -19,7 +19,8 @@ export function userRoutes(s, signedIn) {
     const body = await readJson(c);
     try {
       const { headers, response } = await s.auth.api.machineSignIn({
-        body, headers: c.req.raw.headers, returnHeaders: true,
+        // The endpoint has no body schema and checks the members itself.
+        body: /** @type {any} */ (body), headers: c.req.raw.headers, returnHeaders: true,
       });
       for (const cookie of headers.getSetCookie()) c.header('Set-Cookie', cookie, { append: true });
       return ok(c, { user: publicUser(response.user) });

@@ -1,0 +1,180 @@
+/**
+ * Every command of the back end with its arguments and result, and every event with its
+ * payload. `invoke`, `invokeTolerant` and `listen` (bridge.ts) are typed by these tables,
+ * and the rest of the UI names commands and events only through `cmd` and `ev`: a name
+ * written as a string anywhere else is a lint error, and a test holds `commands` against
+ * the names the back end registers.
+ */
+import type { DownloadProgressEvent, GameInfo, InstallEvent } from './library/types';
+import type { LighthouseRecord, TrackerRecord } from './trackers/records';
+
+declare const argsType: unique symbol;
+declare const resultType: unique symbol;
+
+/** A command's argument object and result: known to the type checker, nothing at run time. */
+export interface Command<Args, Result> {
+  readonly [argsType]: Args;
+  readonly [resultType]: Result;
+}
+
+/** No arguments: `{}` or nothing at all. */
+export type NoArgs = Record<string, never>;
+
+const command = <Args extends object = NoArgs, Result = null>() => ({}) as Command<Args, Result>;
+
+declare const payloadType: unique symbol;
+
+export interface BridgeEventType<Payload> {
+  readonly [payloadType]: Payload;
+}
+
+const event = <Payload>() => ({}) as BridgeEventType<Payload>;
+
+/** One row of the machine-wide uninstall registry that matched a display-name pattern. */
+export interface SoftwareDetails {
+  version: string;
+  install_location: string | null;
+  uninstall_string: string | null;
+  quiet_uninstall_string: string | null;
+}
+
+export interface MonitorRecord {
+  id: string;
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+  is_primary: boolean;
+}
+
+export interface MouseControlState {
+  calibrated: boolean;
+  active: boolean;
+  tracker_index: number | null;
+  click_input: string;
+  pointer_axis_label: string;
+  tip_offset: [number, number, number];
+  preset: string | null;
+}
+
+export interface SteamVrStartup {
+  status: 'checking' | 'stopping' | 'launching' | 'waiting' | 'ready' | 'already_running' | 'error';
+  message: string;
+}
+
+type Enabled = { enabled: boolean };
+type Path = { path: string };
+type Download = { id: string; url: string; filename: string };
+
+/** The commands the back end registers, and nothing else. */
+export const commands = {
+  get_machine_id: command<NoArgs, string>(),
+  get_hostname: command<NoArgs, string>(),
+  read_machine_token: command<NoArgs, string | null>(),
+  write_machine_token: command<{ token: string }>(),
+  delete_machine_token: command(),
+  read_cached_session: command<NoArgs, string | null>(),
+  write_cached_session: command<{ json: string }>(),
+  delete_cached_session: command(),
+  read_game_info: command<{ gameId: string }, GameInfo | null>(),
+  write_game_info: command<{ gameId: string; name: string; version: string; launchExe: string; coverUrl: string }>(),
+  list_installed_games: command<NoArgs, GameInfo[]>(),
+  get_kiosk_on_startup: command<NoArgs, boolean>(),
+  set_kiosk_on_startup: command<Enabled>(),
+  get_steamvr_on_startup: command<NoArgs, boolean>(),
+  set_steamvr_on_startup: command<Enabled>(),
+  steamvr_hidden_on_startup: command<NoArgs, boolean>(),
+  set_steamvr_hidden_on_startup: command<Enabled>(),
+  get_dnp_hot_folder_on_startup: command<NoArgs, boolean>(),
+  set_dnp_hot_folder_on_startup: command<Enabled>(),
+  get_mouse_control_on_startup: command<NoArgs, boolean>(),
+  set_mouse_control_on_startup: command<Enabled>(),
+  apply_kiosk_mode: command<Enabled>(),
+  set_always_on_top: command<Enabled>(),
+  get_windows_startup: command<NoArgs, boolean>(),
+  set_windows_startup: command<Enabled>(),
+  check_folder_exists: command<Path, boolean>(),
+  remove_directory: command<Path>(),
+
+  get_software_details: command<{ displayNamePattern: string }, SoftwareDetails | null>(),
+  batch_get_software_details: command<{ patterns: string[] }, Record<string, SoftwareDetails | null>>(),
+  check_software_version_by_name: command<{ displayNamePattern: string }, string | null>(),
+  list_installed_software_names: command<NoArgs, string[]>(),
+  download_and_install: command<Download & { installArgs: string[] }>(),
+  download_zip_and_install_msi: command<Download & { msiPath: string; installArgs: string[] }>(),
+  download_and_extract_zip: command<
+    Download & {
+      extractPath: string;
+      postInstallCmd?: string | null;
+      postInstallArgs: string[];
+      gameName?: string | null;
+      gameVersion?: string | null;
+      gameLaunchExe?: string | null;
+      gameCoverUrl?: string | null;
+    }
+  >(),
+  cancel_install: command<{ id: string }>(),
+  launch_software: command<{ exePath: string }>(),
+  run_uninstaller: command<{ id: string; uninstallString: string }>(),
+  uninstall_steamvr: command<{ installDir: string }>(),
+
+  check_steamvr_running: command<NoArgs, boolean>(),
+  start_steamvr: command(),
+  restart_steamvr: command(),
+  open_steamvr_pairing: command(),
+  close_steamvr_pairing: command(),
+  steamvr_restart_needed: command<NoArgs, boolean>(),
+  clear_steamvr_restart_needed: command(),
+
+  list_monitors: command<NoArgs, MonitorRecord[]>(),
+  cover_monitor: command<{ x: number; y: number; w: number; h: number }>(),
+};
+
+/**
+ * Commands the UI already asks for that the back end does not offer yet. They are
+ * called tolerantly only (`invokeTolerant` answers null while they are missing); the
+ * test that holds `commands` against the back end fails once one of them is registered,
+ * so that it moves up into `commands`.
+ */
+export const upcomingCommands = {
+  start_tracker_stream: command(),
+  list_lighthouses: command<NoArgs, LighthouseRecord[]>(),
+  get_mouse_control_state: command<NoArgs, MouseControlState>(),
+  muralix_init_defaults: command<{ gameId: string }>(),
+};
+
+export const events = {
+  download_progress: event<DownloadProgressEvent>(),
+  install_event: event<InstallEvent>(),
+  steamcmd_log: event<{ id: string; line: string }>(),
+  steamvr_startup: event<SteamVrStartup>(),
+  trackers_update: event<TrackerRecord[]>(),
+  lighthouses_update: event<LighthouseRecord[]>(),
+  trackers_error: event<string>(),
+  mouse_control_state: event<MouseControlState>(),
+  camera_event: event<{ raw: string }>(),
+};
+
+type Table = typeof commands & typeof upcomingCommands;
+
+export type CommandName = keyof typeof commands;
+export type UpcomingCommandName = keyof typeof upcomingCommands;
+export type AnyCommandName = keyof Table;
+export type EventName = keyof typeof events;
+
+export type ArgsOf<N extends AnyCommandName> = Table[N] extends Command<infer A, unknown> ? A : never;
+export type ResultOf<N extends AnyCommandName> = Table[N] extends Command<object, infer R> ? R : never;
+export type PayloadOf<E extends EventName> = (typeof events)[E] extends BridgeEventType<infer P> ? P : never;
+
+/** The argument list after the name: optional when the command takes no required key. */
+export type ArgsParam<N extends AnyCommandName> = Record<never, never> extends ArgsOf<N> ? [args?: ArgsOf<N>] : [args: ArgsOf<N>];
+
+function namesOf<T extends object>(table: T): { readonly [K in keyof T]: K } {
+  return Object.fromEntries(Object.keys(table).map((name) => [name, name])) as { readonly [K in keyof T]: K };
+}
+
+/** Command names, as the rest of the UI writes them: `invoke(cmd.get_machine_id)`. */
+export const cmd = namesOf({ ...commands, ...upcomingCommands });
+
+/** Event names: `listen(ev.install_event, …)`. */
+export const ev = namesOf(events);
