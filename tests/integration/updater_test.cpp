@@ -254,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
         SignatureCase{"malformed_public_key", false,
                       [](std::string&, const fs::path&) { return std::string("RWQ-not-a-key"); },
                       messages::bad_public_key}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // ---- check and download_and_install against a local HTTP server
 
@@ -394,7 +394,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, UpdaterCheck,
                                            CheckCase{"pre_release_of_same", "1.9.2-rc.1", linux_package, false},
                                            CheckCase{"newer_for_windows_only", "2.0.0",
                                                      R"("windows-x86_64":{"url":"https://u/w.zip"})", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(UpdaterInstall, CheckFailsWithAReason) {
   struct Case {
@@ -523,7 +523,7 @@ INSTANTIATE_TEST_SUITE_P(
                   return r.serve(r.good_package(), keys().ours);
                 },
                 messages::install_root_unknown}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // ---- against the dev API server, which publishes releases the way the update host does
 
