@@ -24,7 +24,9 @@ inline constexpr const char* tar_failed = "Échec de l'extraction (code ";   // 
 
 // Checks made before and after unpacking, in both ZIP pipelines.
 inline constexpr const char* unreadable_zip = "Archive ZIP illisible : répertoire central absent ou incohérent";
-inline constexpr const char* no_room = "Espace disque insuffisant pour extraire l'archive : ";  // + needed and free bytes
+inline constexpr const char* no_room = "Espace disque insuffisant pour extraire l'archive : ";  // + bytes needed
+inline constexpr const char* no_room_free = " octets nécessaires, ";                               // + bytes free
+inline constexpr const char* no_room_end = " disponibles";
 inline constexpr const char* links_unchecked = "Liens de l'archive non vérifiés : ";  // + system text
 
 }  // namespace quorix::software::messages

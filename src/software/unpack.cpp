@@ -47,8 +47,8 @@ std::expected<void, std::string> check_room(const fs::path& archive, const fs::p
   const auto space = fs::space(folder, ec);
   if (ec) return std::unexpected(ec.message());
   if (*needed > space.available)
-    return std::unexpected(messages::no_room + std::to_string(*needed) + " octets nécessaires, " +
-                           std::to_string(space.available) + " disponibles");
+    return std::unexpected(messages::no_room + std::to_string(*needed) + messages::no_room_free +
+                           std::to_string(space.available) + messages::no_room_end);
   return {};
 }
 

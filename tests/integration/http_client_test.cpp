@@ -121,7 +121,7 @@ TEST_F(HttpClient, AQuietServerIsGivenUpAfterTheStallTimeOutOrSooner) {
       {"/half", 1500ms, {}, false, http::Failure::stalled, true,
        "Aucune donnée reçue pendant 1500 ms : transfert abandonné pour " + server.url("/half")},
       {"/half", 60'000ms, 1000ms, false, http::Failure::over_time, true,
-       "Délai dépassé : 1 s : transfert abandonné pour " + server.url("/half")},
+       "Temps imparti écoulé après 1 s : transfert abandonné pour " + server.url("/half")},
       {"/half", 60'000ms, {}, true, http::Failure::cancelled, true, "Transfert annulé pour " + server.url("/half")},
   };
   for (const auto& c : cases) {
