@@ -18,6 +18,5 @@ inline constexpr const char* cannot_read_package = "Impossible de lire le paquet
 inline constexpr const char* cannot_prepare = "Impossible de préparer la mise à jour : ";  // + error
 inline constexpr const char* cannot_replace = "Impossible de remplacer les fichiers du programme : ";  // + error
 inline constexpr const char* already_running = "Mise à jour déjà en cours";
-inline constexpr const char* http_client = "impossible de créer le client HTTP";
 
 }  // namespace quorix::updater::messages
