@@ -16,6 +16,7 @@ class Child {
 
   // The next line of standard output (without its line feed); empty on end of output.
   std::string read_line();
+  pid_t pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;
