@@ -1,8 +1,6 @@
 // Attacks on the loopback host from another program of this machine: oversized requests
 // without the token, slow and idle connections, and an event stream that is never read.
 #include <gtest/gtest.h>
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -18,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "child.hpp"
 #include "headless.hpp"
 #include "shell/headless/admission.hpp"
 #include "test_env.hpp"
@@ -39,19 +38,10 @@ enum class End { closed, reset, still_open };
 // A client socket on 127.0.0.1 whose every wait is bounded.
 class Client {
  public:
-  // A receive buffer given before connecting keeps the window the host may fill small.
-  explicit Client(unsigned short port, int receive_buffer = 0) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
-    if (receive_buffer > 0) ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
+  explicit Client(unsigned short port, int receive_buffer = 0)
+      : fd_(quorix::test::connect_loopback(port, receive_buffer)) {
     const timeval send_limit{5, 0};
     ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &send_limit, sizeof send_limit);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-      ::close(fd_);
-      throw std::runtime_error("connect failed");
-    }
   }
   ~Client() { ::close(fd_); }
   Client(const Client&) = delete;
