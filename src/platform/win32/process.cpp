@@ -263,6 +263,7 @@ struct Child::System {
   DWORD pid = 0;
 
   ~System() {
+    if (!process) return;  // the start failed
     if (::WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT)
       ::TerminateJobObject(job.get(), killed_code);
     else
