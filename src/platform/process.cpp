@@ -65,6 +65,9 @@ bool Child::skip_cut_line() {
   return true;
 }
 
+Child::Child(std::unique_ptr<System, Drop> system, const ChildOptions& options)
+    : system_(std::move(system)), max_line_(options.max_line) {}
+
 Line Child::read_line(milliseconds limit) {
   const auto deadline = deadline_after(limit);
   while (true) {

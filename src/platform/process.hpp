@@ -65,9 +65,9 @@ struct ChildOptions {
 
 struct Line {
   enum class Status {
-    line,     // `text` holds the next line
-    none_yet, // no whole line arrived within the limit; the program is left running
-    ended,    // standard output is closed and everything it carried has been returned
+    line,      // `text` holds the next line
+    none_yet,  // no whole line arrived within the limit; the program is left running
+    ended,     // standard output is closed and everything it carried has been returned
   };
   Status status = Status::none_yet;
   // Without its line feed and a carriage return before it. The last line counts even
@@ -105,9 +105,8 @@ class Child {
   static std::expected<Child, std::string> start(const std::string& program, const std::vector<std::string>& args,
                                                  const ChildOptions& options = {});
 
-  Child(Child&&) noexcept;
-  Child& operator=(Child&&) noexcept;
-  ~Child();
+  Child(Child&&) noexcept = default;
+  Child& operator=(Child&&) noexcept = default;
 
   // The system's process id.
   int id() const;
@@ -136,10 +135,15 @@ class Child {
   void kill();
 
  private:
+  // The program and its pipes, as each system holds them; dropping it ends the program
+  // as described above.
   struct System;
+  struct Drop {
+    void operator()(System* system) const;
+  };
   using Clock = std::chrono::steady_clock;
 
-  Child(std::unique_ptr<System> system, const ChildOptions& options);
+  Child(std::unique_ptr<System, Drop> system, const ChildOptions& options);
 
   // Now plus the limit, which is taken as zero when negative and as a year at most.
   static Clock::time_point deadline_after(std::chrono::milliseconds limit);
@@ -153,7 +157,7 @@ class Child {
   // Drops the rest of a cut line; true when none is left to drop.
   bool skip_cut_line();
 
-  std::unique_ptr<System> system_;
+  std::unique_ptr<System, Drop> system_;
   std::size_t max_line_;
   std::string out_;
   std::string err_;

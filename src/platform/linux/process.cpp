@@ -217,7 +217,7 @@ std::expected<Child, std::string> Child::start(const std::string& program, const
                    {input->read.fd, output->write.fd, errors ? errors->write.fd : inherit_stream}, false);
   if (!pid) return std::unexpected(pid.error());
 
-  auto system = std::make_unique<System>();
+  std::unique_ptr<System, Drop> system(new System);
   system->pid = *pid;
   system->input = std::move(input->write);
   system->output = std::move(output->read);
@@ -228,11 +228,7 @@ std::expected<Child, std::string> Child::start(const std::string& program, const
   return Child(std::move(system), options);
 }
 
-Child::Child(std::unique_ptr<System> system, const ChildOptions& options)
-    : system_(std::move(system)), max_line_(options.max_line) {}
-Child::Child(Child&&) noexcept = default;
-Child& Child::operator=(Child&&) noexcept = default;
-Child::~Child() = default;
+void Child::Drop::operator()(System* system) const { delete system; }
 
 int Child::id() const { return system_->pid; }
 

@@ -273,7 +273,7 @@ struct Child::System {
 
 std::expected<Child, std::string> Child::start(const std::string& program, const std::vector<std::string>& args,
                                                const ChildOptions& options) {
-  auto system = std::make_unique<System>();
+  std::unique_ptr<System, Drop> system(new System);
   Handle in_r, out_w, err_w;
   if (auto made = make_pipe(in_r, system->input, true); !made) return std::unexpected(made.error());
   DWORD no_wait = PIPE_READMODE_BYTE | PIPE_NOWAIT;
@@ -308,11 +308,7 @@ std::expected<Child, std::string> Child::start(const std::string& program, const
   return Child(std::move(system), options);
 }
 
-Child::Child(std::unique_ptr<System> system, const ChildOptions& options)
-    : system_(std::move(system)), max_line_(options.max_line) {}
-Child::Child(Child&&) noexcept = default;
-Child& Child::operator=(Child&&) noexcept = default;
-Child::~Child() = default;
+void Child::Drop::operator()(System* system) const { delete system; }
 
 int Child::id() const { return static_cast<int>(system_->pid); }
 
