@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
-#include "core/files.hpp"
+#include "base/files.hpp"
 #include "base/text.hpp"
 
 namespace quorix::shell {
