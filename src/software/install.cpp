@@ -177,13 +177,15 @@ std::expected<void, std::string> download_and_extract_zip(const ExtractRequest& 
   const auto temp = install_temp_folder();
   if (auto made = files::ensure_folder(temp); !made) return made;
   if (auto ok = check_plain_name(r.id, r.filename); !ok) return ok;
+  const auto expanded = env::expand_percent_vars(r.extract_path);
+  if (!expanded) return fail(r.id, expanded.error());
+  const fs::path folder = *expanded;
   const auto archive = temp / r.filename;
 
   send_install_event(r.id, "downloading");
   if (auto got = download_file(r.id, r.url, archive); !got) return got;
   send_install_event(r.id, "installing", "Extraction en cours…");
 
-  const fs::path folder = env::expand_percent_vars(r.extract_path);
   if (auto made = files::ensure_folder(folder); !made) return made;
 
   if (!is_zip_file(archive)) {
