@@ -159,13 +159,15 @@ std::expected<void, std::string> download_and_extract_zip(const ExtractRequest& 
   const auto temp = download_folder();
   if (!temp) return std::unexpected(temp.error());
   if (auto ok = check_plain_name(r.id, r.filename); !ok) return ok;
+  const auto expanded = env::expand_percent_vars(r.extract_path);
+  if (!expanded) return fail(r.id, expanded.error());
+  const fs::path folder = *expanded;
   const auto archive = *temp / r.filename;
 
   send_install_event(r.id, "downloading");
   if (auto got = download_file(r.id, r.url, archive); !got) return got;
   send_install_event(r.id, "installing", messages::unpacking);
 
-  const fs::path folder = env::expand_percent_vars(r.extract_path);
   if (auto made = files::ensure_folder(folder); !made) return made;
 
   if (!is_zip_file(archive)) return fail(r.id, messages::not_a_zip + not_a_zip_preview(file_head(archive, preview_bytes)));

@@ -247,7 +247,8 @@ TEST_F(DesktopShell, TheUpdaterInstallsOnlyWhatTheConfiguredKeySigned) {
   write(root / "pkg" / "bin" / "VERSION", "9.0.0");
   const auto package = root / "pkg.tar.gz";
   run("bsdtar", {"-czf", package.string(), "-C", (root / "pkg").string(), "."});
-  run("minisign", {"-S", "-s", (keys / "k.key").string(), "-m", package.string(), "-x", (root / "pkg.sig").string()});
+  run("minisign", {"-S", "-s", (keys / "k.key").string(), "-m", package.string(), "-x", (root / "pkg.sig").string(),
+                   "-t", "quorix-launcher 9.0.0 linux-x86_64"});
 
   quorix::test::HttpServer server;
   quorix::json manifest = {{"version", "9.0.0"}, {"notes", "n"}, {"date", "2026-12-01"},
