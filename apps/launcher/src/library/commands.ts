@@ -29,7 +29,8 @@ export function installGame(game: Game, manifest: Manifest) {
   });
 }
 
-export const launchGame = (gameId: string, launchExe: string) => invoke(cmd.launch_software, { exePath: executablePath(gameId, launchExe) });
+export const launchGame = async (gameId: string, launchExe: string) =>
+  invoke(cmd.launch_software, { exePath: executablePath(gameId, launchExe) });
 
 export const removeGame = (gameId: string) => invoke(cmd.remove_directory, { path: gameFolderPath(gameId) });
 

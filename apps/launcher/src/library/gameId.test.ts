@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { INVALID_GAME_ID, isValidGameId } from './gameId';
+import { INVALID_GAME_ID, INVALID_LAUNCH_EXE, isValidGameId, isValidLaunchExe } from './gameId';
 import { executablePath, gameFolderPath } from './paths';
 import { computeStatus, type StatusCommands } from './status';
 
@@ -21,6 +21,29 @@ const HOSTILE: [string, unknown][] = [
 ];
 
 const PLAIN = ['neon-rally', 'orbit_painter', '...', '.hidden', 'a b', 'Café', 'v1.2.0'];
+
+// Executables a hostile manifest could name: each would start a program outside the game's folder.
+const HOSTILE_EXES: [string, string][] = [
+  ['empty', ''],
+  ['a climb', '../../Windows/System32/cmd.exe'],
+  ['a climb with backslashes', 'bin\\..\\..\\..\\x.exe'],
+  ['an absolute path', '/bin/sh'],
+  ['a drive', 'C:\\Windows\\notepad.exe'],
+  ['a variable the back end expands', '%APPDATA%/x.exe'],
+  ['an empty component', 'bin//start.sh'],
+  ['a NUL', 'start.sh\u0000x'],
+];
+
+describe('launch executables', () => {
+  it.each(HOSTILE_EXES)('refuses %s', (_, exe) => {
+    expect(isValidLaunchExe(exe)).toBe(false);
+    expect(() => executablePath('neon-rally', exe)).toThrow(INVALID_LAUNCH_EXE);
+  });
+
+  it.each(['bin/start.sh', 'Game.exe', 'bin\\Game.exe', '.bin/run'])('accepts %j', (exe) => {
+    expect(executablePath('neon-rally', exe)).toBe(`%LOCALAPPDATA%/Quorix/Games/neon-rally/${exe}`);
+  });
+});
 
 describe('game ids', () => {
   it.each(HOSTILE)('refuses %s', (_, id) => {

@@ -10,3 +10,16 @@ export const INVALID_GAME_ID = 'Identifiant de jeu invalide';
 export function isValidGameId(id: unknown): id is string {
   return typeof id === 'string' && id !== '' && id !== '.' && id !== '..' && !/[/\\:\0]/.test(id);
 }
+
+/** The page's refusal of a launch executable that would leave its game folder. */
+export const INVALID_LAUNCH_EXE = 'Exécutable de jeu invalide';
+
+/**
+ * A game's executable, as the server's manifest names it, is a path inside the game's
+ * folder: relative, every component plain, and no "%" that the back end would expand into
+ * another folder.
+ */
+export function isValidLaunchExe(exe: unknown): exe is string {
+  if (typeof exe !== 'string' || exe === '' || /[:%\0]/.test(exe)) return false;
+  return exe.split(/[/\\]/).every((part) => part !== '' && part !== '.' && part !== '..');
+}

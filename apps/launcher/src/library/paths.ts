@@ -1,4 +1,4 @@
-import { INVALID_GAME_ID, isValidGameId } from './gameId';
+import { INVALID_GAME_ID, INVALID_LAUNCH_EXE, isValidGameId, isValidLaunchExe } from './gameId';
 
 /**
  * Where the back end keeps a game: the games folder under %LOCALAPPDATA%, one
@@ -15,5 +15,7 @@ export function gameFolderPath(gameId: string): string {
 }
 
 export function executablePath(gameId: string, launchExe: string): string {
-  return `${gameFolderPath(gameId)}/${launchExe}`;
+  const folder = gameFolderPath(gameId);
+  if (!isValidLaunchExe(launchExe)) throw new Error(`${INVALID_LAUNCH_EXE} : ${launchExe}`);
+  return `${folder}/${launchExe}`;
 }
