@@ -31,17 +31,16 @@ std::expected<void, std::string> apply_kiosk_mode(bool enabled) {
       (void)window->unmaximize();
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-  }
-  if (restore_to) {
-    if (auto r = window->restore(*restore_to); !r) return r;
-  } else if (auto r = window->set_fullscreen(enabled); !r) {
-    return r;
+    if (auto r = window->set_fullscreen(true); !r) return r;
   }
   if (auto r = window->set_always_on_top(enabled); !r) return r;
   (void)window->set_resizable(!enabled);
   (void)window->set_minimizable(!enabled);
   (void)window->set_closable(!enabled);
-  return {};
+  if (enabled) return {};
+  // A window manager maximises only a resizable window: the place comes back last.
+  if (restore_to) return window->restore(*restore_to);
+  return window->set_fullscreen(false);
 }
 
 std::expected<void, std::string> set_always_on_top(bool enabled) {

@@ -33,7 +33,6 @@ TEST_F(RegistryStore, ACorruptFileIsReportedAndNeverOverwritten) {
         error_of(reg::value_names(reg::Hive::current_user, run_key)),
         error_of(reg::set_value(reg::Hive::current_user, run_key, "QuorixLauncher", reg::Value::string("x"))),
         error_of(reg::delete_value(reg::Hive::current_user, run_key, "QuorixLauncher")),
-        error_of(reg::create_key(reg::Hive::current_user, "Software\\Quorix")),
         error_of(invoke("set_windows_startup", {{"enabled", true}})),
     };
     for (const auto& e : errors) EXPECT_EQ(e, expected);

@@ -576,7 +576,7 @@ TEST_F(UpdaterInstall, RefusesWhatTheSignatureDoesNotVouchForLeavingTheInstallAs
 
 TEST_F(UpdaterInstall, InstallsWhatTheDevServerPublishesAndRefusesATamperedRelease) {
   const auto dev_server = quorix::test::source_dir() / "tools" / "dev-server";
-  if (!fs::exists(dev_server / "node_modules")) GTEST_SKIP() << "tools/dev-server has no node_modules (npm ci)";
+  ASSERT_TRUE(fs::exists(dev_server / "node_modules")) << "tools/dev-server has no node_modules (npm ci)";
   quorix::test::Child dev("node", {(dev_server / "src" / "main.js").string(), "--seed", "--test-hooks", "--db",
                                    (root / "dev.sqlite").string()});
   std::string line;

@@ -114,7 +114,7 @@ TEST(ArgumentDecoding, RecordsReadEachKeyIntoItsMemberInListedOrder) {
   const std::pair<json, const char*> rejected[] = {
       {{{"note", 1}}, "invalid argument `id` for command `record_probe_cmd`: missing required key"},
       {{{"id", "a"}, {"note", 1}}, "invalid argument `note` for command `record_probe_cmd`: expected a string, got integer 1"},
-      {{{"id", "a"}, {"list", {}}, {"extra", {{std::string("k\0", 2), 1}}}},
+      {{{"id", "a"}, {"list", json::array()}, {"extra", {{std::string("k\0", 2), 1}}}},
        "invalid argument `extra` for command `record_probe_cmd`: a string carries a NUL character"},
   };
   for (const auto& [a, error] : rejected) {

@@ -46,7 +46,7 @@ TEST(PathExpansionLimits, MatchesTheRuleOnRandomTextsAndValues) {
       else env.set(name, pick(values));
     }
     std::string input;
-    for (unsigned i = random() % 12; i > 0; --i) input += pick(tokens);
+    for (auto i = random() % 12; i > 0; --i) input += pick(tokens);
     const auto expanded = expand_percent_vars(input);
     ASSERT_TRUE(expanded) << input;
     ASSERT_EQ(*expanded, expand_by_rescanning(input))

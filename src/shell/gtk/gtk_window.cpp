@@ -108,9 +108,21 @@ platform::Placement GtkAppWindow::placement() {
 
 std::expected<void, std::string> GtkAppWindow::restore(const platform::Placement& p) {
   gtk_window_unfullscreen(window_);
-  gtk_window_move(window_, p.x, p.y);
-  gtk_window_resize(window_, p.width, p.height);
-  if (p.maximized) gtk_window_maximize(window_);
+  // GTK sends new size hints and any move or resize on its next layout pass, and the
+  // window manager maximises only a window whose hints let it grow: a maximised window is
+  // maximised again once that pass is done, and keeps the size the manager remembers.
+  if (p.maximized) {
+    g_idle_add_full(
+        GDK_PRIORITY_REDRAW + 10,
+        [](gpointer w) -> gboolean {
+          gtk_window_maximize(GTK_WINDOW(w));
+          return G_SOURCE_REMOVE;
+        },
+        g_object_ref(window_), g_object_unref);
+  } else {
+    gtk_window_move(window_, p.x, p.y);
+    gtk_window_resize(window_, p.width, p.height);
+  }
   return {};
 }
 
