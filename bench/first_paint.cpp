@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
   }
   auto near = [&](unsigned long p) {
     auto ch = [](unsigned long v, int s) { return static_cast<int>((v >> s) & 0xFF); };
-    return std::abs(ch(p, 16) - ch(rgb, 16)) < 12 && std::abs(ch(p, 8) - ch(rgb, 8)) < 12 && std::abs(ch(p, 0) - ch(rgb, 0)) < 12;
+    return std::abs(ch(p, 16) - ch(rgb, 16)) < 12 && std::abs(ch(p, 8) - ch(rgb, 8)) < 12 &&
+           std::abs(ch(p, 0) - ch(rgb, 0)) < 12;
   };
   while (std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
     XImage* img = XGetImage(d, root, 0, 0, attr.width, attr.height, AllPlanes, ZPixmap);

@@ -18,8 +18,10 @@ static void serve(WebKitURISchemeRequest* request, gpointer) {
   std::stringstream buf;
   buf << in.rdbuf();
   std::string body = buf.str();
-  const char* type = path.ends_with(".js") ? "text/javascript" : path.ends_with(".css") ? "text/css"
-                     : path.ends_with(".svg") ? "image/svg+xml" : "text/html";
+  const char* type = path.ends_with(".js")    ? "text/javascript"
+                     : path.ends_with(".css") ? "text/css"
+                     : path.ends_with(".svg") ? "image/svg+xml"
+                                              : "text/html";
   GInputStream* stream = g_memory_input_stream_new_from_data(g_memdup2(body.data(), body.size()), body.size(), g_free);
   webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(body.size()), type);
   g_object_unref(stream);

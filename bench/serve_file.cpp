@@ -42,8 +42,9 @@ int main(int argc, char** argv) {
       int fd = ::open(path.c_str(), O_RDONLY);
       struct stat st {};
       ::fstat(fd, &st);
-      std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\nContent-Length: " +
-                         std::to_string(st.st_size) + "\r\n\r\n";
+      std::string head =
+          "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\nContent-Length: " +
+          std::to_string(st.st_size) + "\r\n\r\n";
       ::send(client, head.data(), head.size(), MSG_NOSIGNAL);
       off_t off = 0;
       while (off < st.st_size) {

@@ -11,20 +11,20 @@
 #include <unistd.h>
 
 int main(void) {
-  Display *d = XOpenDisplay(NULL);
+  Display* d = XOpenDisplay(NULL);
   if (!d) {
     for (;;) pause();
   }
-  const char *title = getenv("QUORIX_SIM_VRMONITOR_TITLE");
+  const char* title = getenv("QUORIX_SIM_VRMONITOR_TITLE");
   if (!title) title = "SteamVR Status";
 
   Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 10, 10, 320, 200, 0, 0, 0x202020);
   XStoreName(d, w, title);
-  XChangeProperty(d, w, XInternAtom(d, "_NET_WM_NAME", False), XInternAtom(d, "UTF8_STRING", False), 8,
-                  PropModeReplace, (const unsigned char *)title, (int)strlen(title));
+  XChangeProperty(d, w, XInternAtom(d, "_NET_WM_NAME", False), XInternAtom(d, "UTF8_STRING", False), 8, PropModeReplace,
+                  (const unsigned char*)title, (int)strlen(title));
   long pid = (long)getpid();
   XChangeProperty(d, w, XInternAtom(d, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
-                  (const unsigned char *)&pid, 1);
+                  (const unsigned char*)&pid, 1);
   XClassHint hint = {"vrmonitor", "vrmonitor"};
   XSetClassHint(d, w, &hint);
   XMapWindow(d, w);

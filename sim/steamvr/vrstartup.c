@@ -13,7 +13,7 @@
 
 static char folder[PATH_MAX];
 
-static void start(const char *name, long delay_ms) {
+static void start(const char* name, long delay_ms) {
   if (fork() != 0) return;
   if (delay_ms > 0) {
     struct timespec ts = {delay_ms / 1000, (delay_ms % 1000) * 1000000L};
@@ -24,7 +24,7 @@ static void start(const char *name, long delay_ms) {
   strcpy(path, folder);
   strcat(path, "/");
   strcat(path, name);
-  char *argv[] = {path, NULL};
+  char* argv[] = {path, NULL};
   execv(path, argv);
   _exit(127);
 }
@@ -35,8 +35,8 @@ int main(void) {
   folder[n] = '\0';
   *strrchr(folder, '/') = '\0';
 
-  const char *never = getenv("QUORIX_SIM_VRSERVER_NEVER");
-  const char *delay = getenv("QUORIX_SIM_VRSERVER_DELAY_MS");
+  const char* never = getenv("QUORIX_SIM_VRSERVER_NEVER");
+  const char* delay = getenv("QUORIX_SIM_VRSERVER_DELAY_MS");
   start("vrmonitor.exe", 0);
   if (!(never && strcmp(never, "1") == 0)) start("vrserver.exe", delay ? atol(delay) : 0);
   return 0;

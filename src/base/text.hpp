@@ -26,4 +26,3 @@ std::u32string code_points(std::string_view utf8);
 void append_utf8(std::string& out, char32_t cp);
 
 }  // namespace quorix::text
-

@@ -27,9 +27,7 @@ void Dispatcher::dispatch(const std::string& name, json args, std::function<void
     done(std::unexpected(unknown_command_text(name)));
     return;
   }
-  auto task = [entry, args = std::move(args), done = std::move(done)]() mutable {
-    done(run_guarded(*entry, args));
-  };
+  auto task = [entry, args = std::move(args), done = std::move(done)]() mutable { done(run_guarded(*entry, args)); };
   if (entry->async) {
     pool_.post(std::move(task));
   } else {

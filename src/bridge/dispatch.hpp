@@ -6,8 +6,8 @@
 #include <string>
 #include <thread>
 
-#include "bridge/table.hpp"
 #include "base/thread_pool.hpp"
+#include "bridge/table.hpp"
 
 namespace quorix::bridge {
 

@@ -34,7 +34,7 @@ struct Gap {
   std::uint32_t prev = none, next = none;
   std::uint32_t first = none, last = none;  // pieces
   std::size_t length = 0;
-  int name = no_name;  // the variable whose reference this gap spells
+  int name = no_name;                     // the variable whose reference this gap spells
   std::uint32_t marked = 0, touched = 0;  // stamps of the step that last saw it
   bool alive = true;
 };
@@ -95,8 +95,8 @@ class Expansion {
       }
       auto& v = variables_.emplace_back(Variable{spelling, std::string(*value), {}, false});
       v.segments = split_at_percent(v.value);
-      v.replaces_itself = v.segments.size() == 3 && v.segments[0].empty() && v.segments[1] == spelling &&
-                          v.segments[2].empty();
+      v.replaces_itself =
+          v.segments.size() == 3 && v.segments[0].empty() && v.segments[1] == spelling && v.segments[2].empty();
       index_.emplace(spelling, static_cast<int>(variables_.size() - 1));
       longest_name_ = std::max(longest_name_, spelling.size());
     }
@@ -146,8 +146,10 @@ class Expansion {
     pieces_.push_back({s, none});
     const auto p = static_cast<std::uint32_t>(pieces_.size() - 1);
     auto& gap = gaps_[g];
-    if (gap.last == none) gap.first = p;
-    else pieces_[gap.last].next = p;
+    if (gap.last == none)
+      gap.first = p;
+    else
+      pieces_[gap.last].next = p;
     gap.last = p;
     gap.length += s.size();
   }
@@ -167,8 +169,10 @@ class Expansion {
     auto& l = gaps_[left];
     auto& r = gaps_[right];
     if (r.first != none) {
-      if (l.last == none) l.first = r.first;
-      else pieces_[l.last].next = r.first;
+      if (l.last == none)
+        l.first = r.first;
+      else
+        pieces_[l.last].next = r.first;
       l.last = r.last;
     }
     l.length += r.length;
@@ -266,8 +270,9 @@ std::unexpected<std::string> too_long(std::size_t max_length) {
 std::expected<std::string, std::string> expand_percent_vars(std::string_view input, std::size_t max_length) {
   if (utf16_length(input) > max_length) return too_long(max_length);
   // A UTF-16 code unit takes at most three bytes of UTF-8.
-  const std::size_t max_bytes =
-      max_length > std::numeric_limits<std::size_t>::max() / 3 ? std::numeric_limits<std::size_t>::max() : max_length * 3;
+  const std::size_t max_bytes = max_length > std::numeric_limits<std::size_t>::max() / 3
+                                    ? std::numeric_limits<std::size_t>::max()
+                                    : max_length * 3;
   Expansion expansion(input, max_bytes);
   if (!expansion.run()) return too_long(max_length);
   auto out = expansion.text();

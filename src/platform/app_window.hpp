@@ -3,11 +3,11 @@
 // shell installs a host; without one (headless host, command line) no window exists.
 #include <cstdint>
 #include <expected>
-#include <optional>
-#include <utility>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace quorix::platform {
 

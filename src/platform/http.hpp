@@ -28,11 +28,11 @@
 namespace quorix::platform::http {
 
 // The client's own failure texts, the same on every system.
-inline constexpr const char* status_error = "Erreur HTTP ";  // + code and phrase + " pour " + url
-inline constexpr const char* stalled_error = "Aucune donnée reçue pendant ";  // + duration + ended_for + url
+inline constexpr const char* status_error = "Erreur HTTP ";                    // + code and phrase + " pour " + url
+inline constexpr const char* stalled_error = "Aucune donnée reçue pendant ";   // + duration + ended_for + url
 inline constexpr const char* over_time_error = "Temps imparti écoulé après ";  // + duration + ended_for + url
 inline constexpr const char* ended_for = " : transfert abandonné pour ";
-inline constexpr const char* cancelled_error = "Transfert annulé pour ";  // + url
+inline constexpr const char* cancelled_error = "Transfert annulé pour ";                                        // + url
 inline constexpr const char* unsupported_address = "Adresse non prise en charge (http ou https seulement) : ";  // + url
 inline constexpr const char* no_client = "impossible de créer le client HTTP";
 

@@ -73,7 +73,8 @@ Line Child::read_line(milliseconds limit) {
   while (true) {
     if (skip_cut_line()) {
       if (auto line = take_line(out_, max_line_, cutting_)) return *line;
-      if (!output_open()) return out_.empty() ? Line{Line::Status::ended, {}, false} : whole_line(std::exchange(out_, {}));
+      if (!output_open())
+        return out_.empty() ? Line{Line::Status::ended, {}, false} : whole_line(std::exchange(out_, {}));
     } else if (!output_open()) {
       cutting_ = false;
       continue;

@@ -11,8 +11,8 @@ namespace quorix::settings {
 
 using bridge::args;
 using bridge::key;
-using bridge::record;
 using bridge::no_args;
+using bridge::record;
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "settings/flags.hpp"
 
+#include "base/text.hpp"
 #include "core/files.hpp"
 #include "core/folders.hpp"
-#include "base/text.hpp"
 
 namespace quorix::settings {
 

@@ -7,8 +7,13 @@ namespace quorix::settings {
 
 // Start-up options kept as one-character files in the data folder. Opt-in flags are on
 // only for "1"; opt-out flags are off only for "0".
-enum class Flag { kiosk_on_startup, steamvr_on_startup, steamvr_hidden_on_startup, mouse_control_on_startup,
-                  dnp_hot_folder_on_startup };
+enum class Flag {
+  kiosk_on_startup,
+  steamvr_on_startup,
+  steamvr_hidden_on_startup,
+  mouse_control_on_startup,
+  dnp_hot_folder_on_startup
+};
 
 bool get_flag(Flag flag);
 std::expected<void, std::string> set_flag(Flag flag, bool enabled);

@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
+#include "base/text.hpp"
 #include "core/files.hpp"
 #include "core/folders.hpp"
-#include "base/text.hpp"
 
 namespace quorix::settings {
 

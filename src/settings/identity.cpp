@@ -2,10 +2,10 @@
 
 #include <vector>
 
+#include "base/text.hpp"
 #include "core/env.hpp"
 #include "core/files.hpp"
 #include "core/folders.hpp"
-#include "base/text.hpp"
 #include "core/uuid.hpp"
 #include "platform/process.hpp"
 

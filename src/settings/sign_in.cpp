@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
+#include "base/text.hpp"
 #include "core/files.hpp"
 #include "core/folders.hpp"
-#include "base/text.hpp"
 #include "platform/data_protection.hpp"
 #include "platform/hmac.hpp"
 #include "settings/identity.hpp"

@@ -17,7 +17,8 @@ using Strings = std::vector<std::string>;
 namespace {
 
 void register_download_commands(bridge::Table& t) {
-  t.async("download_and_install", args<std::string, std::string, std::string, Strings>("id", "url", "filename", "installArgs"),
+  t.async("download_and_install",
+          args<std::string, std::string, std::string, Strings>("id", "url", "filename", "installArgs"),
           download_and_install);
   t.async("download_zip_and_install_msi",
           args<std::string, std::string, std::string, std::string, Strings>("id", "url", "filename", "msiPath",
@@ -33,7 +34,9 @@ void register_download_commands(bridge::Table& t) {
           download_and_extract_zip);
 }
 
-ordered_json details_or_null(const std::optional<SoftwareDetails>& d) { return d ? to_json(*d) : ordered_json(nullptr); }
+ordered_json details_or_null(const std::optional<SoftwareDetails>& d) {
+  return d ? to_json(*d) : ordered_json(nullptr);
+}
 
 }  // namespace
 

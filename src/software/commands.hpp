@@ -4,4 +4,4 @@
 namespace quorix::software {
 // The inventory and the download and install pipeline.
 void register_commands(bridge::Table& table);
-}
+}  // namespace quorix::software

@@ -1,7 +1,7 @@
 #include "software/download_folder.hpp"
 
-#include "core/files.hpp"
 #include "base/log.hpp"
+#include "core/files.hpp"
 #include "platform/private_files.hpp"
 
 namespace quorix::software {

@@ -1,8 +1,8 @@
 #include "software/install.hpp"
 
+#include "base/log.hpp"
 #include "core/env.hpp"
 #include "core/files.hpp"
-#include "base/log.hpp"
 #include "core/lowercase.hpp"
 #include "platform/process.hpp"
 #include "settings/games.hpp"
@@ -113,8 +113,7 @@ std::expected<void, std::string> download_and_install(const std::string& id, con
 }
 
 std::expected<void, std::string> download_zip_and_install_msi(const std::string& id, const std::string& url,
-                                                              const std::string& filename,
-                                                              const std::string& msi_path,
+                                                              const std::string& filename, const std::string& msi_path,
                                                               const std::vector<std::string>& install_args) {
   if (auto ok = check_plain_name(id, id); !ok) return ok;
   if (auto ok = check_plain_name(id, filename); !ok) return ok;
@@ -170,7 +169,8 @@ std::expected<void, std::string> download_and_extract_zip(const ExtractRequest& 
 
   if (auto made = files::ensure_folder(folder); !made) return made;
 
-  if (!is_zip_file(archive)) return fail(r.id, messages::not_a_zip + not_a_zip_preview(file_head(archive, preview_bytes)));
+  if (!is_zip_file(archive))
+    return fail(r.id, messages::not_a_zip + not_a_zip_preview(file_head(archive, preview_bytes)));
   if (auto room = check_room(archive, folder); !room) return fail(r.id, room.error());
   auto code = unpack_zip(archive, folder);
   if (!code) return std::unexpected(messages::tar_not_started + code.error());

@@ -15,8 +15,7 @@ std::expected<void, std::string> download_and_install(const std::string& id, con
                                                       const std::vector<std::string>& install_args);
 
 std::expected<void, std::string> download_zip_and_install_msi(const std::string& id, const std::string& url,
-                                                              const std::string& filename,
-                                                              const std::string& msi_path,
+                                                              const std::string& filename, const std::string& msi_path,
                                                               const std::vector<std::string>& install_args);
 
 struct ExtractRequest {

@@ -18,14 +18,15 @@ inline constexpr const char* msi_exit_code = "Code de sortie MSI : ";           
 inline constexpr const char* msi_timeout = "timeout apres ";                       // + seconds + "s"
 
 inline constexpr const char* unpacking = "Extraction en cours…";
-inline constexpr const char* not_a_zip = "Le fichier téléchargé n'est pas un ZIP valide. Début du fichier : ";  // + preview
-inline constexpr const char* tar_not_started = "Erreur lacement tar : ";     // + system text
-inline constexpr const char* tar_failed = "Échec de l'extraction (code ";   // + code + ")"
+inline constexpr const char* not_a_zip =
+    "Le fichier téléchargé n'est pas un ZIP valide. Début du fichier : ";  // + preview
+inline constexpr const char* tar_not_started = "Erreur lacement tar : ";   // + system text
+inline constexpr const char* tar_failed = "Échec de l'extraction (code ";  // + code + ")"
 
 // Checks made before and after unpacking, in both ZIP pipelines.
 inline constexpr const char* unreadable_zip = "Archive ZIP illisible : répertoire central absent ou incohérent";
 inline constexpr const char* no_room = "Espace disque insuffisant pour extraire l'archive : ";  // + bytes needed
-inline constexpr const char* no_room_free = " octets nécessaires, ";                               // + bytes free
+inline constexpr const char* no_room_free = " octets nécessaires, ";                            // + bytes free
 inline constexpr const char* no_room_end = " disponibles";
 inline constexpr const char* links_unchecked = "Liens de l'archive non vérifiés : ";  // + system text
 

@@ -4,8 +4,8 @@
 #include <thread>
 
 #include "base/text.hpp"
-#include "core/lowercase.hpp"
 #include "base/utf16.hpp"
+#include "core/lowercase.hpp"
 
 namespace quorix::software {
 

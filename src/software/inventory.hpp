@@ -26,7 +26,8 @@ std::optional<std::string> registry_string(const platform::registry::Value& valu
 
 std::optional<SoftwareDetails> get_software_details(const std::string& pattern);
 std::optional<std::string> check_software_version_by_name(const std::string& pattern);
-std::map<std::string, std::optional<SoftwareDetails>> batch_get_software_details(const std::vector<std::string>& patterns);
+std::map<std::string, std::optional<SoftwareDetails>> batch_get_software_details(
+    const std::vector<std::string>& patterns);
 std::vector<std::string> list_installed_software_names();
 
 }  // namespace quorix::software

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/env.hpp"
 #include "base/text.hpp"
+#include "core/env.hpp"
 #include "platform/process.hpp"
 #include "steamvr/vrserver.hpp"
 

@@ -2,8 +2,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "core/env.hpp"
 #include "base/text.hpp"
+#include "core/env.hpp"
 #include "platform/process.hpp"
 #include "software/install_events.hpp"
 #include "software/launch.hpp"
@@ -73,8 +73,10 @@ std::expected<void, std::string> run_uninstaller(const std::string& id, const st
   options.no_window = false;
   auto result = platform::process::run(command.program, command.args, options);
   std::optional<std::string> failure;
-  if (!result) failure = result.error();
-  else if (result->exit_code != 0) failure = "Code de sortie : " + std::to_string(result->exit_code);
+  if (!result)
+    failure = result.error();
+  else if (result->exit_code != 0)
+    failure = "Code de sortie : " + std::to_string(result->exit_code);
   if (failure) {
     send_install_event(id, "error", *failure);
     return std::unexpected(*failure);
@@ -96,7 +98,8 @@ std::expected<void, std::string> uninstall_steamvr(const std::string& install_di
     folders.push_back(fs::path(*local) / "openvr");
     folders.push_back(fs::path(*local) / "SteamVR");
   }
-  if (auto roaming = env::get("APPDATA"); roaming && !roaming->empty()) folders.push_back(fs::path(*roaming) / "Quorix" / "vr_input");
+  if (auto roaming = env::get("APPDATA"); roaming && !roaming->empty())
+    folders.push_back(fs::path(*roaming) / "Quorix" / "vr_input");
 
   std::string errors;
   for (const auto& folder : folders) {

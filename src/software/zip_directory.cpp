@@ -49,7 +49,8 @@ class Reader {
     return static_cast<bool>(in_.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(n)));
   }
   bool skip(std::size_t n) {
-    return static_cast<bool>(in_.ignore(static_cast<std::streamsize>(n))) && in_.gcount() == static_cast<std::streamsize>(n);
+    return static_cast<bool>(in_.ignore(static_cast<std::streamsize>(n))) &&
+           in_.gcount() == static_cast<std::streamsize>(n);
   }
 
  private:
@@ -159,7 +160,7 @@ std::optional<std::uint64_t> zip_unpacked_size(const std::filesystem::path& arch
       size = *wide;
     }
     total = size > std::numeric_limits<std::uint64_t>::max() - total ? std::numeric_limits<std::uint64_t>::max()
-                                                                      : total + size;
+                                                                     : total + size;
   }
   return total;
 }

@@ -8,8 +8,8 @@
 namespace quorix::steamvr {
 
 void stop_steamvr_processes() {
-  for (const char* image : {"vrmonitor.exe", "vrserver.exe", "vrstartup.exe", "vrcompositor.exe", "vrdashboard.exe",
-                            "vrwebhelper.exe"}) {
+  for (const char* image :
+       {"vrmonitor.exe", "vrserver.exe", "vrstartup.exe", "vrcompositor.exe", "vrdashboard.exe", "vrwebhelper.exe"}) {
     (void)platform::process::run("taskkill", {"/F", "/IM", image, "/T"});
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(800));

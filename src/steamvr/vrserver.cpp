@@ -31,8 +31,7 @@ std::expected<bool, std::string> check_vrserver() {
   auto& c = cache();
   {
     std::lock_guard lock(c.mutex);
-    if (c.checked_at &&
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - *c.checked_at) < kReuseFor)
+    if (c.checked_at && std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - *c.checked_at) < kReuseFor)
       return c.running;
   }
   // The lock is not held while the tool runs.

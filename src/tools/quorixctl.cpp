@@ -7,8 +7,8 @@
 #include <string>
 
 #include "app/command_table.hpp"
-#include "bridge/dispatch.hpp"
 #include "base/events.hpp"
+#include "bridge/dispatch.hpp"
 #include "platform/command_line.hpp"
 
 namespace {
@@ -33,8 +33,10 @@ int main(int argc, char** argv) {
   bool events = false;
   for (size_t i = 1; i < words.size(); ++i) {
     const std::string& a = words[i];
-    if (a == "--events") events = true;
-    else rest.push_back(a);
+    if (a == "--events")
+      events = true;
+    else
+      rest.push_back(a);
   }
   if (rest.empty()) return usage();
 
@@ -65,7 +67,8 @@ int main(int argc, char** argv) {
 
   std::promise<bridge::Result> promise;
   auto future = promise.get_future();
-  bridge::Dispatcher dispatcher(table, [](std::function<void()> task) { task(); }, ThreadPool::shared());
+  bridge::Dispatcher dispatcher(
+      table, [](std::function<void()> task) { task(); }, ThreadPool::shared());
   dispatcher.dispatch(rest[1], std::move(args), [&](bridge::Result r) { promise.set_value(std::move(r)); });
   auto result = future.get();
 

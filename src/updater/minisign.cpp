@@ -53,9 +53,12 @@ std::optional<Signature> parse_signature(std::string_view file_text) {
     return std::nullopt;
   Signature s;
   const std::string_view algorithm(reinterpret_cast<const char*>(main->data()), 2);
-  if (algorithm == plain_algorithm) s.algorithm = plain_algorithm;
-  else if (algorithm == hashed_algorithm) s.algorithm = hashed_algorithm;
-  else return std::nullopt;
+  if (algorithm == plain_algorithm)
+    s.algorithm = plain_algorithm;
+  else if (algorithm == hashed_algorithm)
+    s.algorithm = hashed_algorithm;
+  else
+    return std::nullopt;
   std::memcpy(s.key_id.data(), main->data() + 2, 8);
   std::memcpy(s.signature.data(), main->data() + 10, crypto_sign_BYTES);
   s.trusted_comment = lines[2].substr(trusted_prefix.size());

@@ -1,5 +1,5 @@
-#include "core/env.hpp"
 #include "base/text.hpp"
+#include "core/env.hpp"
 #include "platform/process.hpp"
 #include "updater/updater.hpp"
 

@@ -23,10 +23,10 @@
 namespace quorix::updater {
 
 struct Config {
-  std::string endpoint;                 // address of the update manifest
-  std::string public_key;               // Base64 of a minisign public-key file; empty: updates off
-  std::filesystem::path install_root;   // folder holding the program files (bin/, share/…); empty: unknown
-  std::string running_version;          // of the installed program: only a newer one is installed
+  std::string endpoint;                // address of the update manifest
+  std::string public_key;              // Base64 of a minisign public-key file; empty: updates off
+  std::filesystem::path install_root;  // folder holding the program files (bin/, share/…); empty: unknown
+  std::string running_version;         // of the installed program: only a newer one is installed
 };
 
 // From the settings: QUORIX_UPDATE_HOST + "/launcher/latest.json", QUORIX_UPDATER_PUBKEY and

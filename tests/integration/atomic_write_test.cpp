@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,7 +60,7 @@ TEST_F(AtomicWrite, StaleLeftoversAreRemovedAtTheNextWrite) {
   make("a.json.tmp-0123456789abcdef");
   make("b.txt.tmp-fedcba9876543210");
   write(folder / "a.json.tmp-00000000000000ff", "young");  // may still be written by another process
-  make("a.json.tmp-0123456789abcdeg");                      // not our pattern
+  make("a.json.tmp-0123456789abcdeg");                     // not our pattern
   make("a.json.tmp-0123456789abcde");
   make("notes.tmp");
   fs::create_directories(folder / "d.tmp-0123456789abcdef");

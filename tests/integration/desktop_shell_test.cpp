@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <thread>
 
-#include "desktop.hpp"
-#include "core/files.hpp"
 #include "base/json.hpp"
+#include "core/files.hpp"
+#include "desktop.hpp"
 #include "http_server.hpp"
 #include "platform/process.hpp"
 #include "test_env.hpp"
@@ -67,8 +67,9 @@ class DesktopShell : public quorix::test::SandboxTest {
       FAIL() << "no desktop for the shell: " << e.what();
     }
     ui = root / "ui";
-    write(ui / "index.html", "<!doctype html><html><head><script src=\"/config.js\"></script>"
-                             "<script src=\"/probe.js\"></script></head><body>probe</body></html>");
+    write(ui / "index.html",
+          "<!doctype html><html><head><script src=\"/config.js\"></script>"
+          "<script src=\"/probe.js\"></script></head><body>probe</body></html>");
     write(ui / "probe.js", probe_js);
     write(ui / "config.js", "");
     write(ui / "cursor-overlay.html", "<!doctype html><title>Quorix cursor</title>");
@@ -132,7 +133,8 @@ TEST_F(DesktopShell, OpensBothWindowsAndCarriesCommandsAndEvents) {
   auto zip_dir = root / "zipsrc";
   write(zip_dir / "a.txt", "a");
   auto zip = root / "a.zip";
-  ASSERT_EQ(quorix::platform::process::run("bsdtar", {"-a", "-cf", zip.string(), "-C", zip_dir.string(), "."})->exit_code, 0);
+  ASSERT_EQ(
+      quorix::platform::process::run("bsdtar", {"-a", "-cf", zip.string(), "-C", zip_dir.string(), "."})->exit_code, 0);
   server.route("/a.zip", {200, read(zip)});
   write(ui / "config.js", "window.probeArchive = '" + server.url("/a.zip") + "'; window.probeTarget = '" +
                               (root / "extracted").string() + "';");
@@ -168,9 +170,8 @@ TEST_F(DesktopShell, KioskModeHoldsTheScreenUntilItIsLeft) {
   write(data_folder() / "kiosk_on_startup.txt", "1");
   start_launcher();
   auto main = main_window();
-  ASSERT_TRUE(eventually([&] {
-    return has_state(main, "_NET_WM_STATE_FULLSCREEN") && has_state(main, "_NET_WM_STATE_ABOVE");
-  }));
+  ASSERT_TRUE(eventually(
+      [&] { return has_state(main, "_NET_WM_STATE_FULLSCREEN") && has_state(main, "_NET_WM_STATE_ABOVE"); }));
   ASSERT_TRUE(eventually([&] { return recorded("ready") == "ok"; }));
 
   desktop->request_close(main);
@@ -181,9 +182,8 @@ TEST_F(DesktopShell, KioskModeHoldsTheScreenUntilItIsLeft) {
   // The page's global shortcut leaves kiosk mode, even without the keyboard focus.
   desktop->press_keys({"Control_L", "Shift_L", "k"});
   ASSERT_TRUE(eventually([&] { return recorded("kiosk-off") == "ok"; }));
-  EXPECT_TRUE(eventually([&] {
-    return !has_state(main, "_NET_WM_STATE_FULLSCREEN") && !has_state(main, "_NET_WM_STATE_ABOVE");
-  }));
+  EXPECT_TRUE(eventually(
+      [&] { return !has_state(main, "_NET_WM_STATE_FULLSCREEN") && !has_state(main, "_NET_WM_STATE_ABOVE"); }));
 
   desktop->request_close(main);
   int status = 0;
@@ -251,8 +251,11 @@ TEST_F(DesktopShell, TheUpdaterInstallsOnlyWhatTheConfiguredKeySigned) {
                    "-t", "quorix-launcher 9.0.0 linux-x86_64"});
 
   quorix::test::HttpServer server;
-  quorix::json manifest = {{"version", "9.0.0"}, {"notes", "n"}, {"date", "2026-12-01"},
-                           {"packages", {{"linux-x86_64", {{"url", server.url("/pkg.tar.gz")}, {"signature", read(root / "pkg.sig")}}}}}};
+  quorix::json manifest = {
+      {"version", "9.0.0"},
+      {"notes", "n"},
+      {"date", "2026-12-01"},
+      {"packages", {{"linux-x86_64", {{"url", server.url("/pkg.tar.gz")}, {"signature", read(root / "pkg.sig")}}}}}};
   server.route("/launcher/latest.json", {200, manifest.dump()});
   auto key = quorix::platform::process::run("base64", {"-w0", (keys / "k.pub").string()});
   ASSERT_TRUE(key && key->exit_code == 0);

@@ -130,8 +130,10 @@ class HostUnderAttack : public quorix::test::SandboxTest {
 
 TEST_F(HostUnderAttack, RefusesBeforeReadingTheBodyOrMoreThanTheHeaderBound) {
   constexpr std::size_t sixty_mib = 60u << 20;
-  const std::string post = "POST /api/invoke/set_kiosk_on_startup HTTP/1.1\r\nContent-Type: application/json\r\n"
-                           "Content-Length: " + std::to_string(sixty_mib) + "\r\n";
+  const std::string post =
+      "POST /api/invoke/set_kiosk_on_startup HTTP/1.1\r\nContent-Type: application/json\r\n"
+      "Content-Length: " +
+      std::to_string(sixty_mib) + "\r\n";
   std::string many_fields = "GET /api/commands HTTP/1.1\r\n" + host_line + token_line;
   for (int i = 0; i < 1000; ++i) many_fields += "X-F: 1\r\n";  // 8 KB: within the bound on size
   struct Attack {
@@ -146,8 +148,9 @@ TEST_F(HostUnderAttack, RefusesBeforeReadingTheBodyOrMoreThanTheHeaderBound) {
        sixty_mib, 403},
       {"a 60 MiB body to another host name", post + "Host: evil.example\r\n" + token_line + origin_line + "\r\n",
        sixty_mib, 421},
-      {"a 60 MiB header line", "GET /api/commands HTTP/1.1\r\n" + host_line + token_line + "X-Pad: " +
-       std::string(64u << 10, 'a'), sixty_mib, 431},
+      {"a 60 MiB header line",
+       "GET /api/commands HTTP/1.1\r\n" + host_line + token_line + "X-Pad: " + std::string(64u << 10, 'a'), sixty_mib,
+       431},
       {"a thousand header fields", many_fields + "\r\n", 0, 431},
   };
   const auto peak_before = peak_memory_kib(host->process.pid());
@@ -238,8 +241,7 @@ TEST_F(HostUnderAttack, DropsAnEventStreamThatIsNeverReadAndServesTheOthers) {
   Client stuck(port, 4096);
   ASSERT_TRUE(stuck.send(events));
   bool reader_saw_the_last = false;
-  std::thread reading(
-      [&] { reader_saw_the_last = reader.read_until(R"("id":"after-the-drop")", Clock::now() + 60s); });
+  std::thread reading([&] { reader_saw_the_last = reader.read_until(R"("id":"after-the-drop")", Clock::now() + 60s); });
 
   auto install = [](const std::string& id) {
     return R"({"id":")" + id +

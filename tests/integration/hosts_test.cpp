@@ -6,8 +6,8 @@
 #include <set>
 #include <sstream>
 
-#include "child.hpp"
 #include "base/json.hpp"
+#include "child.hpp"
 #include "headless.hpp"
 #include "platform/process.hpp"
 #include "test_env.hpp"
@@ -35,14 +35,33 @@ TEST_F(Hosts, QuorixctlListsRegisteredCommandsIncludingTheApplicationShell) {
   std::set<std::string> names;
   std::istringstream in(out.out);
   for (std::string line; std::getline(in, line);) names.insert(line);
-  const std::set<std::string> shell = {
-      "get_machine_id", "get_hostname", "read_machine_token", "write_machine_token", "delete_machine_token",
-      "read_cached_session", "write_cached_session", "delete_cached_session", "read_game_info", "write_game_info",
-      "list_installed_games", "get_kiosk_on_startup", "set_kiosk_on_startup", "apply_kiosk_mode",
-      "set_always_on_top", "get_windows_startup", "set_windows_startup", "get_steamvr_on_startup",
-      "set_steamvr_on_startup", "steamvr_hidden_on_startup", "set_steamvr_hidden_on_startup",
-      "get_dnp_hot_folder_on_startup", "set_dnp_hot_folder_on_startup", "get_mouse_control_on_startup",
-      "set_mouse_control_on_startup", "check_folder_exists", "remove_directory"};
+  const std::set<std::string> shell = {"get_machine_id",
+                                       "get_hostname",
+                                       "read_machine_token",
+                                       "write_machine_token",
+                                       "delete_machine_token",
+                                       "read_cached_session",
+                                       "write_cached_session",
+                                       "delete_cached_session",
+                                       "read_game_info",
+                                       "write_game_info",
+                                       "list_installed_games",
+                                       "get_kiosk_on_startup",
+                                       "set_kiosk_on_startup",
+                                       "apply_kiosk_mode",
+                                       "set_always_on_top",
+                                       "get_windows_startup",
+                                       "set_windows_startup",
+                                       "get_steamvr_on_startup",
+                                       "set_steamvr_on_startup",
+                                       "steamvr_hidden_on_startup",
+                                       "set_steamvr_hidden_on_startup",
+                                       "get_dnp_hot_folder_on_startup",
+                                       "set_dnp_hot_folder_on_startup",
+                                       "get_mouse_control_on_startup",
+                                       "set_mouse_control_on_startup",
+                                       "check_folder_exists",
+                                       "remove_directory"};
   for (const auto& n : shell) EXPECT_TRUE(names.contains(n)) << n;
 }
 
@@ -171,9 +190,10 @@ TEST_F(HeadlessHost, StreamsEventsAsServerSentEvents) {
   EXPECT_NE(got.find("Content-Type: text/event-stream"), std::string::npos) << got;
 
   // An install that fails at once sends its events from a worker thread.
-  auto r = post("download_and_extract_zip",
-                R"({"id":"g","url":"http://127.0.0.1:1/g.zip","filename":"g.zip","extractPath":"x","postInstallArgs":[]})",
-                auth());
+  auto r =
+      post("download_and_extract_zip",
+           R"({"id":"g","url":"http://127.0.0.1:1/g.zip","filename":"g.zip","extractPath":"x","postInstallArgs":[]})",
+           auth());
   EXPECT_EQ(r.status, 422);
   ASSERT_TRUE(read_until(R"("status":"error")"));
   ::close(s);

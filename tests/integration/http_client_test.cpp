@@ -116,9 +116,19 @@ TEST_F(HttpClient, AQuietServerIsGivenUpAfterTheStallTimeOutOrSooner) {
     std::string message;
   };
   const Case cases[] = {
-      {"/quiet", 1000ms, {}, false, http::Failure::stalled, false,
+      {"/quiet",
+       1000ms,
+       {},
+       false,
+       http::Failure::stalled,
+       false,
        "Aucune donnée reçue pendant 1 s : transfert abandonné pour " + server.url("/quiet")},
-      {"/half", 1500ms, {}, false, http::Failure::stalled, true,
+      {"/half",
+       1500ms,
+       {},
+       false,
+       http::Failure::stalled,
+       true,
        "Aucune donnée reçue pendant 1500 ms : transfert abandonné pour " + server.url("/half")},
       {"/half", 60'000ms, 1000ms, false, http::Failure::over_time, true,
        "Temps imparti écoulé après 1 s : transfert abandonné pour " + server.url("/half")},
@@ -131,10 +141,11 @@ TEST_F(HttpClient, AQuietServerIsGivenUpAfterTheStallTimeOutOrSooner) {
     request.cancel = &cancel;
     cancel = false;
     std::jthread canceller;
-    if (c.cancel) canceller = std::jthread([&] {
-      std::this_thread::sleep_for(500ms);
-      cancel = true;
-    });
+    if (c.cancel)
+      canceller = std::jthread([&] {
+        std::this_thread::sleep_for(500ms);
+        cancel = true;
+      });
     auto o = fetch(request);
     ASSERT_FALSE(o.result) << c.message;
     EXPECT_EQ(o.result.error().failure, c.failure) << c.message;

@@ -53,15 +53,16 @@ class Pipeline : public quorix::test::SandboxTest {
   // add(name, mode, data='', extra=b'') with mode as st_mode (0o100644, 0o120777 for a link).
   std::string python_zip(const std::string& body) {
     const auto script = root / "mkzip.py";
-    write(script, "import struct, sys, zipfile\n"
-                  "z = zipfile.ZipFile(sys.argv[1], 'w')\n"
-                  "def add(name, mode, data='', extra=b''):\n"
-                  "    i = zipfile.ZipInfo(name)\n"
-                  "    i.create_system = 3\n"
-                  "    i.external_attr = mode << 16\n"
-                  "    i.extra = extra\n"
-                  "    z.writestr(i, data)\n" +
-                      body + "\nz.close()\n");
+    write(script,
+          "import struct, sys, zipfile\n"
+          "z = zipfile.ZipFile(sys.argv[1], 'w')\n"
+          "def add(name, mode, data='', extra=b''):\n"
+          "    i = zipfile.ZipInfo(name)\n"
+          "    i.create_system = 3\n"
+          "    i.external_attr = mode << 16\n"
+          "    i.extra = extra\n"
+          "    z.writestr(i, data)\n" +
+              body + "\nz.close()\n");
     const auto zip = root / ("python-" + std::to_string(zips_++) + ".zip");
     auto out = quorix::platform::process::run("python3", {script.string(), zip.string()});
     EXPECT_TRUE(out && out->exit_code == 0) << (out ? out->err : out.error());
@@ -69,8 +70,12 @@ class Pipeline : public quorix::test::SandboxTest {
   }
 
   json extract_args(const std::string& id, const std::string& url, const fs::path& folder) {
-    return {{"id", id}, {"url", url}, {"filename", id + ".zip"}, {"extractPath", folder.string()},
-            {"postInstallCmd", nullptr}, {"postInstallArgs", json::array()}};
+    return {{"id", id},
+            {"url", url},
+            {"filename", id + ".zip"},
+            {"extractPath", folder.string()},
+            {"postInstallCmd", nullptr},
+            {"postInstallArgs", json::array()}};
   }
 
   quorix::test::HttpServer server;
@@ -79,8 +84,9 @@ class Pipeline : public quorix::test::SandboxTest {
 };
 
 TEST_F(Pipeline, ExtractsAGameRunsItsSetUpAndRecordsIt) {
-  server.route("/g.zip", {200, make_zip({{"bin/game.sh", "#!/bin/sh\n"},
-                                         {"setup.sh", "#!/bin/sh\nprintf '%s\\n' \"$@\" > args.txt\npwd >> args.txt\n"}})});
+  server.route("/g.zip",
+               {200, make_zip({{"bin/game.sh", "#!/bin/sh\n"},
+                               {"setup.sh", "#!/bin/sh\nprintf '%s\\n' \"$@\" > args.txt\npwd >> args.txt\n"}})});
   env.set("QX_GAMES", games_folder().string());
   auto args = extract_args("neon", server.url("/g.zip"), "");
   args["extractPath"] = "%QX_GAMES%/neon";
@@ -149,7 +155,8 @@ TEST_F(Pipeline, DownloadFailuresEndWithAnErrorEvent) {
   };
   for (const auto& c : cases) {
     quorix::test::EventLog log;
-    auto r = invoke("download_and_install", {{"id", "sw"}, {"url", c.url}, {"filename", "setup.exe"}, {"installArgs", json::array()}});
+    auto r = invoke("download_and_install",
+                    {{"id", "sw"}, {"url", c.url}, {"filename", "setup.exe"}, {"installArgs", json::array()}});
     ASSERT_FALSE(r.has_value()) << c.url;
     EXPECT_EQ(r.error(), c.error);
     EXPECT_EQ(log.install_statuses(), (Statuses{"downloading", "error: " + c.error}));
@@ -174,8 +181,10 @@ TEST_F(Pipeline, AnHtmlPageInsteadOfAnArchiveIsNamedWithItsFirstCharacters) {
   EXPECT_EQ(events.install_statuses().back(), "error: " + r.error());
   EXPECT_TRUE(fs::exists(temp_folder() / "g.zip"));  // kept: only a successful extraction removes it
 
-  auto msi = invoke("download_zip_and_install_msi", {{"id", "msi"}, {"url", server.url("/login")},
-                                                     {"filename", "pkg.zip"}, {"msiPath", "x.msi"},
+  auto msi = invoke("download_zip_and_install_msi", {{"id", "msi"},
+                                                     {"url", server.url("/login")},
+                                                     {"filename", "pkg.zip"},
+                                                     {"msiPath", "x.msi"},
                                                      {"installArgs", json::array()}});
   ASSERT_FALSE(msi.has_value());
   EXPECT_EQ(msi.error(), "Le fichier telecharge n'est pas un ZIP valide");
@@ -202,7 +211,10 @@ TEST_F(Pipeline, InstallersRunWithTheirArgumentsAndExitCodesDecide) {
   env.set("QX_MARK", (root / "installer-ran.txt").string());
 
   env.set("QX_EXIT", "0");
-  json args = {{"id", "tool"}, {"url", server.url("/setup.exe")}, {"filename", "setup.exe"}, {"installArgs", {"/S", "/D=C:\\x y"}}};
+  json args = {{"id", "tool"},
+               {"url", server.url("/setup.exe")},
+               {"filename", "setup.exe"},
+               {"installArgs", {"/S", "/D=C:\\x y"}}};
   EXPECT_TRUE(invoke_ok("download_and_install", args).is_null());
   EXPECT_EQ(read(root / "installer-ran.txt"), "/S\n/D=C:\\x y\n");
   EXPECT_EQ(events.install_statuses(), (Statuses{"downloading", "installing", "done"}));
@@ -215,23 +227,28 @@ TEST_F(Pipeline, InstallersRunWithTheirArgumentsAndExitCodesDecide) {
 
   // An MSI, whatever the case of its name, goes through msiexec /i.
   server.route("/Setup.MSI", {200, "msi bytes"});
-  EXPECT_TRUE(invoke_ok("download_and_install", {{"id", "m"}, {"url", server.url("/Setup.MSI")}, {"filename", "Setup.MSI"},
-                                                 {"installArgs", {"/qn"}}})
-                  .is_null());
+  EXPECT_TRUE(
+      invoke_ok("download_and_install",
+                {{"id", "m"}, {"url", server.url("/Setup.MSI")}, {"filename", "Setup.MSI"}, {"installArgs", {"/qn"}}})
+          .is_null());
   EXPECT_EQ(read(root / "msiexec.log"), "/i\n" + (temp_folder() / "Setup.MSI").string() + "\n/qn\n--\n");
 }
 
 TEST_F(Pipeline, ZippedMsiIsInstalledThenCleanedUp) {
   const std::string zip = make_zip({{"pkg/Driver.msi", "msi"}, {"readme.txt", "x"}});
   server.route("/drv.zip", {200, zip});
-  json args = {{"id", "drv"}, {"url", server.url("/drv.zip")}, {"filename", "drv.zip"}, {"msiPath", "pkg/Driver.msi"},
+  json args = {{"id", "drv"},
+               {"url", server.url("/drv.zip")},
+               {"filename", "drv.zip"},
+               {"msiPath", "pkg/Driver.msi"},
                {"installArgs", {"/qn", "/norestart"}}};
   const auto work = temp_folder() / "drv";
 
   EXPECT_TRUE(invoke_ok("download_zip_and_install_msi", args).is_null());
-  EXPECT_EQ(events.install_statuses(),
-            (Statuses{"downloading", "installing: Extraction en cours...", "installing: Installation en cours...", "done"}));
-  EXPECT_EQ(read(root / "msiexec.log"), "/i\n" + (work / "zip_msi" / "pkg" / "Driver.msi").string() + "\n/qn\n/norestart\n--\n");
+  EXPECT_EQ(events.install_statuses(), (Statuses{"downloading", "installing: Extraction en cours...",
+                                                 "installing: Installation en cours...", "done"}));
+  EXPECT_EQ(read(root / "msiexec.log"),
+            "/i\n" + (work / "zip_msi" / "pkg" / "Driver.msi").string() + "\n/qn\n/norestart\n--\n");
   EXPECT_FALSE(fs::exists(work / "drv.zip"));
   EXPECT_FALSE(fs::exists(work / "zip_msi"));
   EXPECT_TRUE(fs::exists(work));
@@ -261,12 +278,16 @@ TEST_F(Pipeline, MsiRunnerStopsAProgramAtItsLimit) {
 
 TEST_F(Pipeline, NamesThatWouldLeaveTheTemporaryFolderAreRefused) {
   server.route("/x", {200, "x"});
-  auto r = invoke("download_and_install", {{"id", "evil"}, {"url", server.url("/x")}, {"filename", "../../evil.sh"},
-                                           {"installArgs", json::array()}});
+  auto r = invoke(
+      "download_and_install",
+      {{"id", "evil"}, {"url", server.url("/x")}, {"filename", "../../evil.sh"}, {"installArgs", json::array()}});
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error(), "Nom de fichier invalide : ../../evil.sh");
-  auto msi = invoke("download_zip_and_install_msi", {{"id", "../up"}, {"url", server.url("/x")}, {"filename", "a.zip"},
-                                                     {"msiPath", "a.msi"}, {"installArgs", json::array()}});
+  auto msi = invoke("download_zip_and_install_msi", {{"id", "../up"},
+                                                     {"url", server.url("/x")},
+                                                     {"filename", "a.zip"},
+                                                     {"msiPath", "a.msi"},
+                                                     {"installArgs", json::array()}});
   ASSERT_FALSE(msi.has_value());
   EXPECT_EQ(msi.error(), "Nom de fichier invalide : ../up");
   EXPECT_FALSE(fs::exists(root / "evil.sh"));
@@ -357,14 +378,17 @@ TEST_F(Pipeline, ADownloadFolderPreparedByAnotherUserIsNeverUsed) {
     args["filename"] = "game.zip";
     EXPECT_TRUE(invoke_ok("download_and_extract_zip", args).is_null());
     EXPECT_EQ(read(root / "out" / "a.txt"), "game");
-    EXPECT_TRUE(invoke_ok("download_and_install", {{"id", "tool"}, {"url", server.url("/setup.sh")},
-                                                   {"filename", "setup.sh"}, {"installArgs", json::array()}})
+    EXPECT_TRUE(invoke_ok("download_and_install", {{"id", "tool"},
+                                                   {"url", server.url("/setup.sh")},
+                                                   {"filename", "setup.sh"},
+                                                   {"installArgs", json::array()}})
                     .is_null());
 
     EXPECT_EQ(read(precious), "précieux");
     EXPECT_TRUE(fs::is_symlink(temp_folder() / "game.zip")) << "their links are left alone";
     const fs::path installer = read(root / "installer-path.txt");
-    struct stat file {}, folder {};
+    struct stat file {
+    }, folder{};
     ASSERT_EQ(::lstat(installer.c_str(), &file), 0) << installer;
     ASSERT_EQ(::lstat(installer.parent_path().c_str(), &folder), 0) << installer;
     EXPECT_NE(fs::canonical(installer.parent_path()), fs::canonical(temp_folder()));
@@ -379,10 +403,13 @@ TEST_F(Pipeline, ADownloadFolderPreparedByAnotherUserIsNeverUsed) {
 
 TEST_F(Pipeline, OurDownloadFolderIsPrivate) {
   server.route("/setup.sh", {200, "#!/bin/sh\n"});
-  EXPECT_TRUE(invoke_ok("download_and_install", {{"id", "tool"}, {"url", server.url("/setup.sh")},
-                                                 {"filename", "setup.sh"}, {"installArgs", json::array()}})
-                  .is_null());
-  struct stat folder {}, file {};
+  EXPECT_TRUE(
+      invoke_ok(
+          "download_and_install",
+          {{"id", "tool"}, {"url", server.url("/setup.sh")}, {"filename", "setup.sh"}, {"installArgs", json::array()}})
+          .is_null());
+  struct stat folder {
+  }, file{};
   ASSERT_EQ(::lstat(temp_folder().c_str(), &folder), 0);
   ASSERT_EQ(::lstat((temp_folder() / "setup.sh").c_str(), &file), 0);
   EXPECT_TRUE(S_ISDIR(folder.st_mode));
@@ -393,9 +420,11 @@ TEST_F(Pipeline, OurDownloadFolderIsPrivate) {
   // A folder of ours from an earlier version, readable by all, is closed rather than left.
   fs::permissions(temp_folder(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                      fs::perms::others_read | fs::perms::others_exec);
-  EXPECT_TRUE(invoke_ok("download_and_install", {{"id", "tool"}, {"url", server.url("/setup.sh")},
-                                                 {"filename", "setup.sh"}, {"installArgs", json::array()}})
-                  .is_null());
+  EXPECT_TRUE(
+      invoke_ok(
+          "download_and_install",
+          {{"id", "tool"}, {"url", server.url("/setup.sh")}, {"filename", "setup.sh"}, {"installArgs", json::array()}})
+          .is_null());
   EXPECT_EQ(fs::status(temp_folder()).permissions(), fs::perms::owner_all);
 }
 
@@ -474,7 +503,8 @@ TEST_F(Pipeline, ADownloadThatIsNotAZipIsPreviewedFromItsHeadOnly) {
   auto r = invoke("download_and_extract_zip", extract_args("page", server.url("/page"), root / "out"));
   ::getrusage(RUSAGE_SELF, &after);
   ASSERT_FALSE(r.has_value());
-  EXPECT_EQ(r.error(), "Le fichier téléchargé n'est pas un ZIP valide. Début du fichier : <html>" + std::string(114, 'x'));
+  EXPECT_EQ(r.error(),
+            "Le fichier téléchargé n'est pas un ZIP valide. Début du fichier : <html>" + std::string(114, 'x'));
   EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 32 * 1024) << "kilobytes more at the peak";
 }
 

@@ -19,9 +19,12 @@ class Inventory : public quorix::test::SandboxTest {
     SandboxTest::SetUp();
     json hklm = json::object();
     auto entry = [&](const char* view, const std::string& key, json values) { hklm[std::string(view) + key] = values; };
-    entry(wide, "{A}", {{"DisplayName", sz("SteamVR")}, {"DisplayVersion", sz("2.0")},
-                        {"InstallLocation", sz("  C:\\SteamVR  ")}, {"UninstallString", sz("   ")},
-                        {"QuietUninstallString", {{"type", "REG_EXPAND_SZ"}, {"data", "%ProgramFiles%\\u.exe /S"}}}});
+    entry(wide, "{A}",
+          {{"DisplayName", sz("SteamVR")},
+           {"DisplayVersion", sz("2.0")},
+           {"InstallLocation", sz("  C:\\SteamVR  ")},
+           {"UninstallString", sz("   ")},
+           {"QuietUninstallString", {{"type", "REG_EXPAND_SZ"}, {"data", "%ProgramFiles%\\u.exe /S"}}}});
     entry(wide, "{B}", {{"DisplayName", sz("Zeta Tool")}});
     entry(wide, "{C}", {{"DisplayName", sz("alpha")}, {"DisplayVersion", {{"type", "REG_DWORD"}, {"data", 3}}}});
     entry(wide, "{D}", {{"DisplayVersion", sz("9.9")}});
@@ -32,8 +35,10 @@ class Inventory : public quorix::test::SandboxTest {
     entry(wide, "{H}", {{"DisplayName", {{"type", "REG_SZ"}, {"hex", "42006100640000d800000000"}}}});
     entry(wide, "{I}", {{"DisplayName", sz("   ")}});
     entry(narrow, "{A32}", {{"DisplayName", sz("SteamVR")}, {"DisplayVersion", sz("1.0")}});
-    entry(narrow, "{J}", {{"DisplayName", sz("DNP HotFolderPrint")}, {"DisplayVersion", sz("1.5")},
-                          {"UninstallString", sz("MsiExec.exe /I{1234}")}});
+    entry(narrow, "{J}",
+          {{"DisplayName", sz("DNP HotFolderPrint")},
+           {"DisplayVersion", sz("1.5")},
+           {"UninstallString", sz("MsiExec.exe /I{1234}")}});
     entry(narrow, "{K}", {{"DisplayName", sz("Zeta Tool")}, {"DisplayVersion", sz("0.1")}});
     json store = {{"HKLM", hklm}, {"HKCU", json::object()}};
     write(root / "registry.json", store.dump());
@@ -48,12 +53,18 @@ TEST_F(Inventory, SingleSearchTakesTheFirstMatchSixtyFourBitFirst) {
   const Case cases[] = {
       {"steamvr",
        R"({"version":"2.0","install_location":"  C:\\SteamVR  ","uninstall_string":null,"quiet_uninstall_string":"%ProgramFiles%\\u.exe /S"})"},
-      {"", R"({"version":"2.0","install_location":"  C:\\SteamVR  ","uninstall_string":null,"quiet_uninstall_string":"%ProgramFiles%\\u.exe /S"})"},
-      {"ZETA", R"({"version":"installé","install_location":null,"uninstall_string":null,"quiet_uninstall_string":null})"},
-      {"ALPHA", R"({"version":"installé","install_location":null,"uninstall_string":null,"quiet_uninstall_string":null})"},
-      {"hotfolder", R"({"version":"1.5","install_location":null,"uninstall_string":"MsiExec.exe /I{1234}","quiet_uninstall_string":null})"},
-      {"écran tactile", R"({"version":"3.1","install_location":null,"uninstall_string":null,"quiet_uninstall_string":null})"},
-      {"multi\nline", R"({"version":"installé","install_location":null,"uninstall_string":null,"quiet_uninstall_string":null})"},
+      {"",
+       R"({"version":"2.0","install_location":"  C:\\SteamVR  ","uninstall_string":null,"quiet_uninstall_string":"%ProgramFiles%\\u.exe /S"})"},
+      {"ZETA",
+       R"({"version":"installé","install_location":null,"uninstall_string":null,"quiet_uninstall_string":null})"},
+      {"ALPHA",
+       R"({"version":"installé","install_location":null,"uninstall_string":null,"quiet_uninstall_string":null})"},
+      {"hotfolder",
+       R"({"version":"1.5","install_location":null,"uninstall_string":"MsiExec.exe /I{1234}","quiet_uninstall_string":null})"},
+      {"écran tactile",
+       R"({"version":"3.1","install_location":null,"uninstall_string":null,"quiet_uninstall_string":null})"},
+      {"multi\nline",
+       R"({"version":"installé","install_location":null,"uninstall_string":null,"quiet_uninstall_string":null})"},
       {"steamvr ", "null"},
       {"nothing like it", "null"},
   };
@@ -84,7 +95,9 @@ TEST_F(Inventory, NamesAreSortedByteWiseWithoutDuplicates) {
   auto names = invoke_ok("list_installed_software_names");
   std::vector<std::string> got = names.get<std::vector<std::string>>();
   EXPECT_EQ(got, (std::vector<std::string>{"Bad\xEF\xBF\xBD", "DNP HotFolderPrint", "Multi\nLine", "SteamVR",
-                                           "Zeta Tool", "alpha", "\xC3\x89" "cran Tactile Pilote"}));
+                                           "Zeta Tool", "alpha",
+                                           "\xC3\x89"
+                                           "cran Tactile Pilote"}));
 }
 
 TEST_F(Inventory, MissingViewsAndAMissingStoreAnswerNothing) {

@@ -31,9 +31,9 @@ class Launch : public quorix::test::SteamVrSandbox {};
 
 TEST_F(Launch, StartsTheExpandedPathDetachedAndReturnsAtOnce) {
   const auto marker = root / "started";
-  write_program(games_folder() / "demo" / "Demo.exe",
-                "echo $$ > '" + marker.string() + ".tmp' && mv '" + marker.string() + ".tmp' '" + marker.string() +
-                    "'\nexec sleep 60\n");
+  write_program(games_folder() / "demo" / "Demo.exe", "echo $$ > '" + marker.string() + ".tmp' && mv '" +
+                                                          marker.string() + ".tmp' '" + marker.string() +
+                                                          "'\nexec sleep 60\n");
 
   EXPECT_TRUE(invoke_ok("launch_software", {{"exePath", "%LOCALAPPDATA%/Quorix/Games/demo/Demo.exe"}}).is_null());
   ASSERT_TRUE(wait_until([&] { return fs::exists(marker); }));
@@ -148,12 +148,16 @@ class Undeletable {
   explicit Undeletable(const fs::path& folder) : folder_(folder), file_(folder / "locked") {
     fs::create_directories(folder);
     std::ofstream(file_) << "x";
-    if (::geteuid() == 0) set_immutable(true);
-    else fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
+    if (::geteuid() == 0)
+      set_immutable(true);
+    else
+      fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
   }
   ~Undeletable() {
-    if (::geteuid() == 0) set_immutable(false);
-    else fs::permissions(folder_, fs::perms::owner_all);
+    if (::geteuid() == 0)
+      set_immutable(false);
+    else
+      fs::permissions(folder_, fs::perms::owner_all);
   }
   static int error() { return ::geteuid() == 0 ? EPERM : EACCES; }
 

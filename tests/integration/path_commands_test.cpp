@@ -75,8 +75,12 @@ TEST_F(PathCommands, APathTooLongToExpandIsRefusedByEveryCommandThatExpandsIt) {
       {"launch_software", {{"exePath", long_path}}},
       {"uninstall_steamvr", {{"installDir", long_path}}},
       {"download_and_extract_zip",
-       {{"id", "g1"}, {"url", "http://127.0.0.1:9/g1.zip"}, {"filename", "g1.zip"}, {"extractPath", long_path},
-        {"postInstallCmd", nullptr}, {"postInstallArgs", quorix::json::array()}}},
+       {{"id", "g1"},
+        {"url", "http://127.0.0.1:9/g1.zip"},
+        {"filename", "g1.zip"},
+        {"extractPath", long_path},
+        {"postInstallCmd", nullptr},
+        {"postInstallArgs", quorix::json::array()}}},
   };
   for (const auto& [name, args] : calls) {
     SCOPED_TRACE(name);

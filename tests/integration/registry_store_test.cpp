@@ -21,7 +21,12 @@ constexpr const char* run_key = "Software\\Microsoft\\Windows\\CurrentVersion\\R
 TEST_F(RegistryStore, ACorruptFileIsReportedAndNeverOverwritten) {
   const auto store = root / "registry.json";
   const std::string expected = "Registre illisible : " + store.string() + " : ce n'est pas un registre JSON";
-  const char* contents[] = {"not json", "", "[]", "\"text\"", R"({"HKCU": 5})", R"({"HKLM": [], "HKCU": {}})",
+  const char* contents[] = {"not json",
+                            "",
+                            "[]",
+                            "\"text\"",
+                            R"({"HKCU": 5})",
+                            R"({"HKLM": [], "HKCU": {}})",
                             R"({"HKCU": {"Software\\Quorix": {"Kept": {"type": "REG_SZ", "data": "x"}}}, )"};
   for (const char* content : contents) {
     SCOPED_TRACE(content);

@@ -88,8 +88,9 @@ TEST_F(Settings, AtomicReplacementLeavesNoTemporaryFiles) {
 }
 
 TEST_F(Settings, InstalledGamesAcceptFullLegacyAndVersionFileForms) {
-  write(games_folder() / "full" / "game.json",
-        R"({"game_id":"full","name":"Full Game","version":"2.0","launch_exe":"bin/run.exe","cover_url":"http://c/x.png","extra":1})");
+  write(
+      games_folder() / "full" / "game.json",
+      R"({"game_id":"full","name":"Full Game","version":"2.0","launch_exe":"bin/run.exe","cover_url":"http://c/x.png","extra":1})");
   write(games_folder() / "legacy" / "game.json", R"({"version":"1.1","launch_exe":"Legacy.exe"})");
   write(games_folder() / "dotversion" / ".version", "1.2\n");
   write(games_folder() / "broken" / "game.json", R"({"version":3})");
@@ -101,8 +102,9 @@ TEST_F(Settings, InstalledGamesAcceptFullLegacyAndVersionFileForms) {
   std::map<std::string, ordered_json> by_id;
   for (const auto& g : list) by_id[g["game_id"]] = g;
   ASSERT_EQ(by_id.size(), 3u) << list.dump();
-  EXPECT_EQ(by_id["full"].dump(),
-            R"({"game_id":"full","name":"Full Game","version":"2.0","launch_exe":"bin/run.exe","cover_url":"http://c/x.png"})");
+  EXPECT_EQ(
+      by_id["full"].dump(),
+      R"({"game_id":"full","name":"Full Game","version":"2.0","launch_exe":"bin/run.exe","cover_url":"http://c/x.png"})");
   EXPECT_EQ(by_id["legacy"].dump(),
             R"({"game_id":"legacy","name":"legacy","version":"1.1","launch_exe":"Legacy.exe","cover_url":""})");
   EXPECT_EQ(by_id["dotversion"].dump(),
@@ -140,8 +142,9 @@ TEST_F(Settings, MissingArgumentRejectsTheCallWithoutSideEffects) {
   EXPECT_FALSE(fs::exists(games_folder()));
 
   // Result members stay snake_case while arguments are camelCase; extra keys are ignored.
-  invoke_ok("write_game_info", {{"gameId", "g1"}, {"name", "n"}, {"version", "1"}, {"launchExe", "x"},
-                                {"coverUrl", ""}, {"unused", true}});
+  invoke_ok(
+      "write_game_info",
+      {{"gameId", "g1"}, {"name", "n"}, {"version", "1"}, {"launchExe", "x"}, {"coverUrl", ""}, {"unused", true}});
   EXPECT_TRUE(invoke_ok("read_game_info", {{"gameId", "g1"}}).contains("launch_exe"));
 }
 
@@ -164,7 +167,8 @@ TEST_F(Settings, MachineIdentifierFallsBackThroughItsSources) {
   use_only_tools({"getmac"});
   env.unset("QUORIX_SIM_MACS");
   auto first = invoke_ok("get_machine_id").get<std::string>();
-  EXPECT_TRUE(std::regex_match(first, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
+  EXPECT_TRUE(
+      std::regex_match(first, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
       << first;
   EXPECT_EQ(read(data_folder() / "machine_id.txt"), first);
   use_only_tools({});
@@ -205,7 +209,7 @@ TEST_F(Settings, MachineTokenIsStoredProtectedAndPlainFilesStayReadable) {
   EXPECT_EQ(stored.find("mt_secret_123"), std::string::npos);
   EXPECT_EQ(invoke_ok("read_machine_token"), "mt_secret_123");
 
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat((root / "home" / "user.key").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 
@@ -270,8 +274,9 @@ TEST_F(Settings, WindowsStartupEntryLivesInTheRunKey) {
   EXPECT_EQ(invoke_ok("get_windows_startup"), false);
 
   // A value of another type does not count as the entry.
-  write(root / "registry.json",
-        R"({"HKCU":{"software\\microsoft\\windows\\currentversion\\run":{"quorixlauncher":{"type":"REG_DWORD","data":1}}}})");
+  write(
+      root / "registry.json",
+      R"({"HKCU":{"software\\microsoft\\windows\\currentversion\\run":{"quorixlauncher":{"type":"REG_DWORD","data":1}}}})");
   EXPECT_EQ(invoke_ok("get_windows_startup"), false);
 }
 

@@ -119,8 +119,10 @@ TEST_F(TopWindows, WithoutADisplayThereAreNoWindows) {
   make_window("present", nullptr, true);
   ASSERT_FALSE(tw::enumerate().empty());
   for (const char* display_name : {static_cast<const char*>(nullptr), ":9999"}) {
-    if (display_name) env.set("DISPLAY", display_name);
-    else env.unset("DISPLAY");
+    if (display_name)
+      env.set("DISPLAY", display_name);
+    else
+      env.unset("DISPLAY");
     EXPECT_TRUE(tw::enumerate().empty());
     EXPECT_FALSE(tw::show(1));
   }

@@ -33,8 +33,8 @@ std::string base64(std::string_view bytes) {
 std::string unbase64(std::string_view b64) {
   std::string out(b64.size(), '\0');
   size_t len = 0;
-  EXPECT_EQ(sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), b64.data(), b64.size(),
-                              nullptr, &len, nullptr, sodium_base64_VARIANT_ORIGINAL),
+  EXPECT_EQ(sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), b64.data(), b64.size(), nullptr,
+                              &len, nullptr, sodium_base64_VARIANT_ORIGINAL),
             0);
   out.resize(len);
   return out;
@@ -85,8 +85,8 @@ std::string release(const std::string& version, const std::string& platform = "l
 std::string sign(const Key& key, const fs::path& file, bool legacy = false,
                  const std::string& trusted_comment = release("1.2.0")) {
   const auto sig = fs::path(file.string() + ".minisig");
-  std::vector<std::string> args{"-S", "-s", key.secret.string(), "-m", file.string(), "-x", sig.string(),
-                                "-t", trusted_comment};
+  std::vector<std::string> args{"-S",         "-s", key.secret.string(), "-m", file.string(), "-x",
+                                sig.string(), "-t", trusted_comment};
   if (legacy) args.push_back("-l");
   expect_run("minisign", args);
   auto text = slurp(sig);
@@ -206,60 +206,59 @@ TEST_P(UpdaterSignature, VerifiesAsMinisignDefinesIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UpdaterSignature,
-    ::testing::Values(
-        SignatureCase{"hashed", false, nullptr, nullptr},
-        SignatureCase{"legacy", true, nullptr, nullptr},
-        SignatureCase{"bare_key_line", false, [](std::string&, const fs::path&) { return bare_key(keys().ours); }, nullptr},
-        SignatureCase{"hashed_file_altered", false,
-                      [](std::string&, const fs::path& f) {
-                        auto bytes = slurp(f);
-                        bytes[200000] ^= 0x40;
-                        spill(f, bytes);
-                        return keys().ours.public_b64;
-                      },
-                      messages::bad_signature},
-        SignatureCase{"legacy_file_altered", true,
-                      [](std::string&, const fs::path& f) {
-                        std::ofstream(f, std::ios::binary | std::ios::app) << 'x';
-                        return keys().ours.public_b64;
-                      },
-                      messages::bad_signature},
-        SignatureCase{"trusted_comment_altered", false,
-                      [](std::string& s, const fs::path&) {
-                        s = with_trusted_comment(s, "quorix test, altered");
-                        return keys().ours.public_b64;
-                      },
-                      messages::bad_signature},
-        SignatureCase{"other_key", false,
-                      [](std::string&, const fs::path&) { return keys().theirs.public_b64; },
-                      messages::unknown_key},
-        SignatureCase{"other_key_with_our_key_id", false,
-                      [](std::string& s, const fs::path& f) {
-                        s = with_key_id_of(sign(keys().theirs, f), s);
-                        return keys().ours.public_b64;
-                      },
-                      messages::bad_signature},
-        SignatureCase{"wrong_key_id", false,
-                      [](std::string& s, const fs::path&) {
-                        s = with_flipped_key_id(s);
-                        return keys().ours.public_b64;
-                      },
-                      messages::unknown_key},
-        SignatureCase{"missing", false,
-                      [](std::string& s, const fs::path&) {
-                        s = " \n";
-                        return keys().ours.public_b64;
-                      },
-                      messages::unsigned_update},
-        SignatureCase{"truncated", false,
-                      [](std::string& s, const fs::path&) {
-                        s = join({lines(s)[0], lines(s)[1]});
-                        return keys().ours.public_b64;
-                      },
-                      messages::bad_signature},
-        SignatureCase{"malformed_public_key", false,
-                      [](std::string&, const fs::path&) { return std::string("RWQ-not-a-key"); },
-                      messages::bad_public_key}),
+    ::testing::Values(SignatureCase{"hashed", false, nullptr, nullptr}, SignatureCase{"legacy", true, nullptr, nullptr},
+                      SignatureCase{"bare_key_line", false,
+                                    [](std::string&, const fs::path&) { return bare_key(keys().ours); }, nullptr},
+                      SignatureCase{"hashed_file_altered", false,
+                                    [](std::string&, const fs::path& f) {
+                                      auto bytes = slurp(f);
+                                      bytes[200000] ^= 0x40;
+                                      spill(f, bytes);
+                                      return keys().ours.public_b64;
+                                    },
+                                    messages::bad_signature},
+                      SignatureCase{"legacy_file_altered", true,
+                                    [](std::string&, const fs::path& f) {
+                                      std::ofstream(f, std::ios::binary | std::ios::app) << 'x';
+                                      return keys().ours.public_b64;
+                                    },
+                                    messages::bad_signature},
+                      SignatureCase{"trusted_comment_altered", false,
+                                    [](std::string& s, const fs::path&) {
+                                      s = with_trusted_comment(s, "quorix test, altered");
+                                      return keys().ours.public_b64;
+                                    },
+                                    messages::bad_signature},
+                      SignatureCase{"other_key", false,
+                                    [](std::string&, const fs::path&) { return keys().theirs.public_b64; },
+                                    messages::unknown_key},
+                      SignatureCase{"other_key_with_our_key_id", false,
+                                    [](std::string& s, const fs::path& f) {
+                                      s = with_key_id_of(sign(keys().theirs, f), s);
+                                      return keys().ours.public_b64;
+                                    },
+                                    messages::bad_signature},
+                      SignatureCase{"wrong_key_id", false,
+                                    [](std::string& s, const fs::path&) {
+                                      s = with_flipped_key_id(s);
+                                      return keys().ours.public_b64;
+                                    },
+                                    messages::unknown_key},
+                      SignatureCase{"missing", false,
+                                    [](std::string& s, const fs::path&) {
+                                      s = " \n";
+                                      return keys().ours.public_b64;
+                                    },
+                                    messages::unsigned_update},
+                      SignatureCase{"truncated", false,
+                                    [](std::string& s, const fs::path&) {
+                                      s = join({lines(s)[0], lines(s)[1]});
+                                      return keys().ours.public_b64;
+                                    },
+                                    messages::bad_signature},
+                      SignatureCase{"malformed_public_key", false,
+                                    [](std::string&, const fs::path&) { return std::string("RWQ-not-a-key"); },
+                                    messages::bad_public_key}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // ---- check and download_and_install against a local HTTP server
@@ -315,8 +314,10 @@ class UpdaterInstall : public UpdaterTest {
   fs::path make_package(const Tree& files, const std::string& name = "package.tar.gz") {
     const auto src = root / ("src-" + name);
     for (const auto& [path, content] : files) {
-      if (content == "/") fs::create_directories(src / path);
-      else spill(src / path, content);
+      if (content == "/")
+        fs::create_directories(src / path);
+      else
+        spill(src / path, content);
     }
     if (files.contains("bin/quorix-launcher"))
       fs::permissions(src / "bin/quorix-launcher", fs::perms::owner_exec, fs::perm_options::add);
@@ -331,8 +332,8 @@ class UpdaterInstall : public UpdaterTest {
 
   void serve_manifest(const std::string& version, const std::string& package_entry) {
     server.route("/launcher/latest.json",
-                 reply(200, R"({"version":")" + version + R"(","notes":"Corrections","date":"2025-03-01","packages":{)" +
-                                package_entry + "}}"));
+                 reply(200, R"({"version":")" + version +
+                                R"(","notes":"Corrections","date":"2025-03-01","packages":{)" + package_entry + "}}"));
   }
 
   quorix::test::HttpServer server;
@@ -356,14 +357,14 @@ TEST_F(UpdaterInstall, OffersANewerVersionThenInstallsItInOneSwap) {
   config.install_root = install_root().string() + "/";
   const auto size = fs::file_size(package);
   std::vector<std::pair<std::uint64_t, std::optional<std::uint64_t>>> progress;
-  auto installed = updater::download_and_install(config, **offer, [&](std::uint64_t d, std::optional<std::uint64_t> t) {
-    progress.emplace_back(d, t);
-  });
+  auto installed = updater::download_and_install(
+      config, **offer, [&](std::uint64_t d, std::optional<std::uint64_t> t) { progress.emplace_back(d, t); });
   ASSERT_TRUE(installed) << installed.error();
 
   EXPECT_EQ(snapshot(install_root()), package_tree);
   EXPECT_EQ(snapshot(programs()).size(), package_tree.size() + 1) << "nothing left beside the install root";
-  EXPECT_TRUE((fs::status(install_root() / "bin/quorix-launcher").permissions() & fs::perms::owner_exec) != fs::perms::none);
+  EXPECT_TRUE((fs::status(install_root() / "bin/quorix-launcher").permissions() & fs::perms::owner_exec) !=
+              fs::perms::none);
   EXPECT_EQ(fs::status(install_root()).permissions() & fs::perms::all,
             fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
                 fs::perms::others_exec);
@@ -411,7 +412,8 @@ TEST_F(UpdaterInstall, CheckFailsWithAReason) {
   const Case cases[] = {
       {"no key", [](updater::Config& c) { c.public_key.clear(); }, messages::not_configured},
       {"no host", [](updater::Config& c) { c.endpoint.clear(); }, messages::not_configured},
-      {"bad key", [](updater::Config& c) { c.public_key = base64("untrusted comment: x\nRWQ\n"); }, messages::bad_public_key},
+      {"bad key", [](updater::Config& c) { c.public_key = base64("untrusted comment: x\nRWQ\n"); },
+       messages::bad_public_key},
       {"not JSON", [&](updater::Config&) { server.route("/launcher/latest.json", reply(200, "<html>")); },
        messages::unreadable_manifest},
       {"bad version", [&](updater::Config&) { serve_manifest("latest", linux_package); },
@@ -484,9 +486,7 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 messages::bad_signature},
         Refusal{"signed_by_another_key",
-                [](UpdaterRefusal& r, updater::Config&) {
-                  return r.serve(r.good_package(), keys().theirs);
-                },
+                [](UpdaterRefusal& r, updater::Config&) { return r.serve(r.good_package(), keys().theirs); },
                 messages::unknown_key},
         Refusal{"another_key_posing_as_ours",
                 [](UpdaterRefusal& r, updater::Config&) {
@@ -563,7 +563,8 @@ TEST_F(UpdaterInstall, RefusesWhatTheSignatureDoesNotVouchForLeavingTheInstallAs
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const auto url = "http://" + c.host + ":" + std::to_string(server.port()) + "/p/pkg";
-    const updater::Offer offer{c.offered, "Corrections", "2025-03-01", url, sign(keys().ours, package, false, c.trusted_comment)};
+    const updater::Offer offer{c.offered, "Corrections", "2025-03-01", url,
+                               sign(keys().ours, package, false, c.trusted_comment)};
     const auto before = snapshot(programs());
     auto installed = updater::download_and_install(config, offer, {});
     ASSERT_FALSE(installed);
@@ -589,7 +590,8 @@ TEST_F(UpdaterInstall, InstallsWhatTheDevServerPublishesAndRefusesATamperedRelea
   config.endpoint = ready["url"].get<std::string>() + "/launcher/latest.json";
   config.public_key = ready["updater_public_key"].get<std::string>();
   auto publish = [&](const std::string& body) {
-    return quorix::test::http(port, "POST", "/dev/launcher/releases", "Content-Type: application/json\r\n", body).status;
+    return quorix::test::http(port, "POST", "/dev/launcher/releases", "Content-Type: application/json\r\n", body)
+        .status;
   };
 
   auto offer = updater::check(config, "1.1.6");

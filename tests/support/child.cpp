@@ -72,8 +72,8 @@ HttpReply http(unsigned short port, const std::string& method, const std::string
                const std::string& extra_headers, const std::string& body) {
   int s = connect_loopback(port);
   std::string req = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
-                    "\r\nConnection: close\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" +
-                    extra_headers + "\r\n" + body;
+                    "\r\nConnection: close\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" + extra_headers +
+                    "\r\n" + body;
   ::send(s, req.data(), req.size(), MSG_NOSIGNAL);
   std::string raw;
   char buf[8192];

@@ -87,7 +87,8 @@ Desktop::Desktop() {
     unsigned long n, after;
     unsigned char* data = nullptr;
     bool found = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &actual, &format, &n,
-                                    &after, &data) == Success && data && n == 1;
+                                    &after, &data) == Success &&
+                 data && n == 1;
     if (data) XFree(data);
     return found;
   });
@@ -159,7 +160,9 @@ int Desktop::input_rectangles(unsigned long w) const {
   return count;
 }
 
-void Desktop::request_close(unsigned long w) const { client_message(D(dpy_), w, "_NET_CLOSE_WINDOW", CurrentTime, 2, 0); }
+void Desktop::request_close(unsigned long w) const {
+  client_message(D(dpy_), w, "_NET_CLOSE_WINDOW", CurrentTime, 2, 0);
+}
 
 void Desktop::request_maximize(unsigned long w) const {
   Display* d = D(dpy_);

@@ -11,7 +11,8 @@ namespace quorix::test {
 
 bridge::Result invoke(const std::string& name, const json& args) {
   std::promise<bridge::Result> p;
-  bridge::Dispatcher d(app::command_table(), [](std::function<void()> f) { f(); }, ThreadPool::shared());
+  bridge::Dispatcher d(
+      app::command_table(), [](std::function<void()> f) { f(); }, ThreadPool::shared());
   d.dispatch(name, args, [&](bridge::Result r) { p.set_value(std::move(r)); });
   return p.get_future().get();
 }

@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
-#include "bridge/reply.hpp"
 #include "base/json.hpp"
+#include "bridge/reply.hpp"
 
 namespace quorix::test {
 

@@ -21,7 +21,8 @@ namespace fs = std::filesystem;
 
 Xvfb::Xvfb(const std::string& screen) {
   bool installed = false;
-  for (const char* dir : {"/usr/bin", "/bin", "/usr/local/bin"}) installed = installed || fs::exists(fs::path(dir) / "Xvfb");
+  for (const char* dir : {"/usr/bin", "/bin", "/usr/local/bin"})
+    installed = installed || fs::exists(fs::path(dir) / "Xvfb");
   if (!installed) return;
   int fds[2];
   if (::pipe(fds) != 0) throw std::runtime_error("pipe");
@@ -53,8 +54,7 @@ Xvfb::~Xvfb() {
 fs::path install_sim_steamvr(const fs::path& localappdata) {
   auto out = platform::process::run((source_dir() / "sim" / "steamvr" / "install.sh").string(),
                                     {localappdata.string(), binary_dir().string()});
-  if (!out || out->exit_code != 0)
-    throw std::runtime_error("install.sh failed: " + (out ? out->err : out.error()));
+  if (!out || out->exit_code != 0) throw std::runtime_error("install.sh failed: " + (out ? out->err : out.error()));
   return localappdata / "Quorix" / "SteamVR" / "bin" / "win64";
 }
 

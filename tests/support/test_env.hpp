@@ -36,8 +36,7 @@ class SandboxTest : public ::testing::Test {
 
   // A folder holding only the named stand-ins from sim/bin (and the system's basic
   // tools), used as the whole PATH to make the other tools "missing".
-  void use_only_tools(const std::vector<std::string>& sim_tools,
-                      const std::vector<std::string>& system_tools = {});
+  void use_only_tools(const std::vector<std::string>& sim_tools, const std::vector<std::string>& system_tools = {});
 
   void write(const std::filesystem::path& path, const std::string& content);
   // A shell script with the execute bit.

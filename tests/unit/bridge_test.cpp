@@ -4,8 +4,8 @@
 #include <future>
 #include <thread>
 
-#include "bridge/dispatch.hpp"
 #include "base/events.hpp"
+#include "bridge/dispatch.hpp"
 
 namespace {
 
@@ -15,7 +15,8 @@ using bridge::no_args;
 
 bridge::Result call(const bridge::Table& t, const std::string& name, const json& a) {
   std::promise<bridge::Result> p;
-  bridge::Dispatcher d(t, [](std::function<void()> f) { f(); }, ThreadPool::shared());
+  bridge::Dispatcher d(
+      t, [](std::function<void()> f) { f(); }, ThreadPool::shared());
   d.dispatch(name, a, [&](bridge::Result r) { p.set_value(std::move(r)); });
   return p.get_future().get();
 }
@@ -55,15 +56,22 @@ TEST(ArgumentDecoding, RejectsTheFirstBadKeyInListedOrderWithoutRunningTheBody) 
       {without("name"), "invalid argument `name` for command `decode_probe_cmd`: missing required key"},
       {with("enabled", "true"),
        "invalid argument `enabled` for command `decode_probe_cmd`: expected a boolean, got string \"true\""},
-      {with("count", 1.5), "invalid argument `count` for command `decode_probe_cmd`: expected an integer, got number 1.5"},
+      {with("count", 1.5),
+       "invalid argument `count` for command `decode_probe_cmd`: expected an integer, got number 1.5"},
       {with("count", 5000000000LL), "invalid argument `count` for command `decode_probe_cmd`: integer out of range"},
-      {with("ratio", "1"), "invalid argument `ratio` for command `decode_probe_cmd`: expected a number, got string \"1\""},
+      {with("ratio", "1"),
+       "invalid argument `ratio` for command `decode_probe_cmd`: expected a number, got string \"1\""},
       {with("note", 7), "invalid argument `note` for command `decode_probe_cmd`: expected a string, got integer 7"},
       {with("list", json::array({"a", 1})),
        "invalid argument `list` for command `decode_probe_cmd`: element 1: expected a string, got integer 1"},
-      {with("enabled", nullptr), "invalid argument `enabled` for command `decode_probe_cmd`: expected a boolean, got null"},
+      {with("enabled", nullptr),
+       "invalid argument `enabled` for command `decode_probe_cmd`: expected a boolean, got null"},
       // two bad keys: the first in listed order is named
-      {[&] { json a = without("count"); a["name"] = 1; return a; }(),
+      {[&] {
+         json a = without("count");
+         a["name"] = 1;
+         return a;
+       }(),
        "invalid argument `name` for command `decode_probe_cmd`: expected a string, got integer 1"},
       {json::array(), "invalid argument `name` for command `decode_probe_cmd`: missing required key"},
       // a NUL would cut the text short at the system call behind the handler
@@ -113,7 +121,8 @@ TEST(ArgumentDecoding, RecordsReadEachKeyIntoItsMemberInListedOrder) {
 
   const std::pair<json, const char*> rejected[] = {
       {{{"note", 1}}, "invalid argument `id` for command `record_probe_cmd`: missing required key"},
-      {{{"id", "a"}, {"note", 1}}, "invalid argument `note` for command `record_probe_cmd`: expected a string, got integer 1"},
+      {{{"id", "a"}, {"note", 1}},
+       "invalid argument `note` for command `record_probe_cmd`: expected a string, got integer 1"},
       {{{"id", "a"}, {"list", json::array()}, {"extra", {{std::string("k\0", 2), 1}}}},
        "invalid argument `extra` for command `record_probe_cmd`: a string carries a NUL character"},
   };
@@ -139,7 +148,8 @@ TEST(Dispatch, UnknownNamesAreRejectedExactly) {
 TEST(Dispatch, RepliesCarryNullValuesErrorsAndRawBytes) {
   bridge::Table t;
   t.sync("returns_nothing", no_args(), [] {});
-  t.sync("returns_failure", no_args(), []() -> std::expected<void, std::string> { return std::unexpected("Échec : x"); });
+  t.sync("returns_failure", no_args(),
+         []() -> std::expected<void, std::string> { return std::unexpected("Échec : x"); });
   t.sync("returns_nullopt", no_args(), []() -> std::optional<std::string> { return std::nullopt; });
   t.sync("returns_raw_bytes", no_args(), [] { return bridge::RawBytes{{0, 255, 10}}; });
   t.sync("throws_an_error", no_args(), []() -> bool { throw std::runtime_error("boom"); });
@@ -164,7 +174,10 @@ TEST(Dispatch, SyncCommandsRunOneAtATimeInArrivalOrderWhileAsyncOnesRunBeside) {
     order.push_back(n);
     in_sync.fetch_sub(1);
   });
-  t.async("async_wait_cmd", no_args(), [released] { released.wait(); return true; });
+  t.async("async_wait_cmd", no_args(), [released] {
+    released.wait();
+    return true;
+  });
 
   bridge::SerialExecutor serial;
   bridge::Dispatcher d(t, serial.executor(), ThreadPool::shared());

@@ -14,9 +14,9 @@ TEST(FlagFiles, BothFamiliesReadTheirContentByTheirOwnRule) {
     bool opt_out;  // steamvr_on_startup and the other opt-out flags
   };
   const Case cases[] = {
-      {std::nullopt, false, true}, {"", false, true},        {" ", false, true},      {"0", false, false},
-      {"0\n", false, false},       {" 0\r\n", false, false}, {"1", true, true},       {"1\n", true, true},
-      {"false", false, true},      {"true", false, true},    {"10", false, true},     {"01", false, true},
+      {std::nullopt, false, true}, {"", false, true},        {" ", false, true},  {"0", false, false},
+      {"0\n", false, false},       {" 0\r\n", false, false}, {"1", true, true},   {"1\n", true, true},
+      {"false", false, true},      {"true", false, true},    {"10", false, true}, {"01", false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.content ? "content \"" + *c.content + "\"" : "absent");

@@ -16,9 +16,9 @@ TEST(UnicodeLowerCase, FollowsTheFullMappingWithItsContextRules) {
       {"İstanbul", "i\xCC\x87stanbul"},  // dotted capital I becomes i + combining dot above
       {"ΟΔΟΣ", "οδος"},                  // the final sigma takes its final form
       {"ΣΑ", "σα"},
-      {"Σ", "σ"},                         // alone, not preceded by a letter
+      {"Σ", "σ"},  // alone, not preceded by a letter
       {"ДРАЙВЕР", "драйвер"},
-      {"\xFFx", "\xEF\xBF\xBDx"},         // invalid byte replaced
+      {"\xFFx", "\xEF\xBF\xBDx"},  // invalid byte replaced
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(quorix::text::to_lower_unicode(c.in), c.out) << c.in;

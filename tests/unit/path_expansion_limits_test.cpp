@@ -2,8 +2,8 @@
 
 #include <random>
 
-#include "core/env.hpp"
 #include "base/text.hpp"
+#include "core/env.hpp"
 #include "test_env.hpp"
 
 namespace {
@@ -36,14 +36,16 @@ TEST(PathExpansionLimits, MatchesTheRuleOnRandomTextsAndValues) {
   quorix::test::ScopedEnv env;
   const char* names[] = {"QXA", "QXB", "QXC"};
   const char* tokens[] = {"%", "%%", "QXA", "QXB", "qxa", "QXC", "x", "Q", "XB", "\xC3\xA9"};
-  const char* values[] = {"",      "v",     "%",        "%%",       "%QXB%",       "QXB%",  "%QXA",
-                          "%QXA%", "%QXC%", "x%QXA%%QXB%", "%QXA%%QXA%", "QX", "%QX", "\xC3\xA9%"};
+  const char* values[] = {"",      "v",     "%",           "%%",         "%QXB%", "QXB%", "%QXA",
+                          "%QXA%", "%QXC%", "x%QXA%%QXB%", "%QXA%%QXA%", "QX",    "%QX",  "\xC3\xA9%"};
   std::mt19937 random(20240611);
   auto pick = [&](auto& list) { return list[random() % std::size(list)]; };
   for (int round = 0; round < 20000; ++round) {
     for (auto name : names) {
-      if (random() % 5 == 0) env.unset(name);
-      else env.set(name, pick(values));
+      if (random() % 5 == 0)
+        env.unset(name);
+      else
+        env.set(name, pick(values));
     }
     std::string input;
     for (auto i = random() % 12; i > 0; --i) input += pick(tokens);
@@ -51,7 +53,8 @@ TEST(PathExpansionLimits, MatchesTheRuleOnRandomTextsAndValues) {
     ASSERT_TRUE(expanded) << input;
     ASSERT_EQ(*expanded, expand_by_rescanning(input))
         << "input: " << input << "  QXA=" << quorix::env::get("QXA").value_or("(unset)")
-        << "  QXB=" << quorix::env::get("QXB").value_or("(unset)") << "  QXC=" << quorix::env::get("QXC").value_or("(unset)");
+        << "  QXB=" << quorix::env::get("QXB").value_or("(unset)")
+        << "  QXC=" << quorix::env::get("QXC").value_or("(unset)");
   }
 }
 

@@ -105,7 +105,7 @@ TEST_F(StaticFiles, ServesFilesAndRoutesAndNeverFollowsALinkOut) {
       {"/assets/app.js", "console.log(1)", "text/javascript; charset=utf-8"},
       {"/assets/logo.SVG", "<svg/>", "image/svg+xml"},
       {"/data.bin", "raw", "application/octet-stream"},
-      {"/alias.js", "console.log(1)", "text/javascript; charset=utf-8"},  // a link inside the folder
+      {"/alias.js", "console.log(1)", "text/javascript; charset=utf-8"},         // a link inside the folder
       {"/library/game-1", "<!doctype html>", "text/html; charset=utf-8", true},  // a route of the page
       {"/assets", "<!doctype html>", "text/html; charset=utf-8", true},
       {"/missing.js", std::nullopt},

@@ -17,12 +17,22 @@ struct VersionCase {
 
 TEST(UpdaterVersion, OrdersDottedNumbersAndPreReleases) {
   const VersionCase cases[] = {
-      {"1.10.0", "1.9.2", 1},       {"1.9.2", "1.10.0", -1},     {"1.2.0", "1.2.0", 0},
-      {"1.2", "1.2.0", 0},          {"1.2.0.1", "1.2", 1},       {"2.0.0", "1.99.99", 1},
-      {"v1.3.0", "1.2.9", 1},       {"1.2.0-beta.1", "1.2.0", -1}, {"1.2.0", "1.2.0-rc.1", 1},
-      {"1.2.0-beta.2", "1.2.0-beta.10", -1}, {"1.2.0-alpha", "1.2.0-beta", -1},
-      {"1.2.0-rc.1", "1.2.0-rc", 1}, {"1.2.0-1", "1.2.0-alpha", -1}, {"1.2.0+build.7", "1.2.0", 0},
-      {"0010.0.0", "9.0.0", 1},     {"18446744073709551615.0", "18446744073709551614.9", 1},
+      {"1.10.0", "1.9.2", 1},
+      {"1.9.2", "1.10.0", -1},
+      {"1.2.0", "1.2.0", 0},
+      {"1.2", "1.2.0", 0},
+      {"1.2.0.1", "1.2", 1},
+      {"2.0.0", "1.99.99", 1},
+      {"v1.3.0", "1.2.9", 1},
+      {"1.2.0-beta.1", "1.2.0", -1},
+      {"1.2.0", "1.2.0-rc.1", 1},
+      {"1.2.0-beta.2", "1.2.0-beta.10", -1},
+      {"1.2.0-alpha", "1.2.0-beta", -1},
+      {"1.2.0-rc.1", "1.2.0-rc", 1},
+      {"1.2.0-1", "1.2.0-alpha", -1},
+      {"1.2.0+build.7", "1.2.0", 0},
+      {"0010.0.0", "9.0.0", 1},
+      {"18446744073709551615.0", "18446744073709551614.9", 1},
   };
   for (const auto& c : cases) {
     auto order = compare_versions(c.a, c.b);
@@ -33,8 +43,8 @@ TEST(UpdaterVersion, OrdersDottedNumbersAndPreReleases) {
 }
 
 TEST(UpdaterVersion, RejectsTextsThatAreNotVersions) {
-  for (const char* bad : {"", "v", "1..2", "1.2.", ".1", "1.x", "1.2.0-", "1.2.0-a..b", "latest", " 1.2",
-                          "18446744073709551616"}) {
+  for (const char* bad :
+       {"", "v", "1..2", "1.2.", ".1", "1.x", "1.2.0-", "1.2.0-a..b", "latest", " 1.2", "18446744073709551616"}) {
     EXPECT_FALSE(compare_versions(bad, "1.0.0")) << '"' << bad << '"';
     EXPECT_FALSE(compare_versions("1.0.0", bad)) << '"' << bad << '"';
   }
@@ -78,11 +88,11 @@ TEST(UpdaterManifest, OptionalMembersMayBeAbsent) {
 }
 
 TEST(UpdaterManifest, RejectsMalformedManifests) {
-  for (const char* text : {"", "[]", "{", R"({"notes":"x"})", R"({"version":""})", R"({"version":3})",
-                           R"({"version":"1.0","notes":4})", R"({"version":"1.0","packages":[]})",
-                           R"({"version":"1.0","packages":{"linux-x86_64":"u"}})",
-                           R"({"version":"1.0","packages":{"linux-x86_64":{"signature":"s"}}})",
-                           R"({"version":"1.0","packages":{"linux-x86_64":{"url":"u","signature":1}}})"}) {
+  for (const char* text :
+       {"", "[]", "{", R"({"notes":"x"})", R"({"version":""})", R"({"version":3})", R"({"version":"1.0","notes":4})",
+        R"({"version":"1.0","packages":[]})", R"({"version":"1.0","packages":{"linux-x86_64":"u"}})",
+        R"({"version":"1.0","packages":{"linux-x86_64":{"signature":"s"}}})",
+        R"({"version":"1.0","packages":{"linux-x86_64":{"url":"u","signature":1}}})"}) {
     auto m = parse_manifest(text, "linux-x86_64");
     ASSERT_FALSE(m) << text;
     EXPECT_TRUE(m.error().starts_with(std::string(messages::unreadable_manifest) + " : ")) << m.error();

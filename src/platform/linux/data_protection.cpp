@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "platform/environment.hpp"
 #include "base/files.hpp"
+#include "platform/environment.hpp"
 #include "platform/random.hpp"
 #include "platform/unique_files.hpp"
 

@@ -70,8 +70,7 @@ std::expected<NewFile, std::string> NewFile::create(const std::filesystem::path&
   return system_failure(EEXIST);
 }
 
-NewFile::NewFile(NewFile&& other) noexcept
-    : path_(std::move(other.path_)), handle_(other.handle_), kept_(other.kept_) {
+NewFile::NewFile(NewFile&& other) noexcept : path_(std::move(other.path_)), handle_(other.handle_), kept_(other.kept_) {
   other.handle_ = -1;
   other.kept_ = true;
 }

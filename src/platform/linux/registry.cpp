@@ -18,12 +18,12 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/environment.hpp"
-#include "platform/replace_file.hpp"
 #include "base/files.hpp"
 #include "base/json.hpp"
 #include "base/text.hpp"
 #include "base/utf16.hpp"
+#include "platform/environment.hpp"
+#include "platform/replace_file.hpp"
 
 namespace quorix::platform::registry {
 
@@ -33,20 +33,24 @@ std::mutex store_mutex;
 
 std::filesystem::path store_path() {
   if (auto p = platform::environment::get("QUORIX_REGISTRY_FILE")) return *p;
-  return std::filesystem::path(platform::environment::get("HOME").value_or(".")) / ".local" / "share" / "quorix" / "registry.json";
+  return std::filesystem::path(platform::environment::get("HOME").value_or(".")) / ".local" / "share" / "quorix" /
+         "registry.json";
 }
 
 const char* hive_name(Hive h) { return h == Hive::local_machine ? "HKLM" : "HKCU"; }
 
 // Keys that every Windows installation has.
 bool is_standard_key(Hive hive, std::string_view key) {
-  static constexpr std::string_view lm[] = {
-      "SOFTWARE", "SOFTWARE\\Microsoft", "SOFTWARE\\Microsoft\\Windows", "SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
-      "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall", "SOFTWARE\\WOW6432Node",
-      "SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall"};
-  static constexpr std::string_view cu[] = {
-      "Software", "Software\\Microsoft", "Software\\Microsoft\\Windows", "Software\\Microsoft\\Windows\\CurrentVersion",
-      "Software\\Microsoft\\Windows\\CurrentVersion\\Run"};
+  static constexpr std::string_view lm[] = {"SOFTWARE",
+                                            "SOFTWARE\\Microsoft",
+                                            "SOFTWARE\\Microsoft\\Windows",
+                                            "SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
+                                            "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall",
+                                            "SOFTWARE\\WOW6432Node",
+                                            "SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall"};
+  static constexpr std::string_view cu[] = {"Software", "Software\\Microsoft", "Software\\Microsoft\\Windows",
+                                            "Software\\Microsoft\\Windows\\CurrentVersion",
+                                            "Software\\Microsoft\\Windows\\CurrentVersion\\Run"};
   if (hive == Hive::local_machine) {
     for (auto k : lm)
       if (text::iequals_ascii(k, key)) return true;

@@ -62,8 +62,8 @@ struct Property {
 
 bool read_property(const Connection& x, Window w, Atom name, Property& out) {
   unsigned long after = 0;
-  return XGetWindowProperty(x.get(), w, name, 0, 1 << 16, False, AnyPropertyType, &out.type, &out.format,
-                            &out.count, &after, &out.data) == Success &&
+  return XGetWindowProperty(x.get(), w, name, 0, 1 << 16, False, AnyPropertyType, &out.type, &out.format, &out.count,
+                            &after, &out.data) == Success &&
          out.type != None;
 }
 

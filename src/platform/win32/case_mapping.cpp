@@ -22,8 +22,8 @@ char32_t to_lower(char32_t c) {
   if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return c;
   const std::wstring in = units_of(c);
   wchar_t out[2] = {};
-  const int n = ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, in.data(), static_cast<int>(in.size()), out,
-                                2, nullptr, nullptr, 0);
+  const int n = ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, in.data(), static_cast<int>(in.size()), out, 2,
+                                nullptr, nullptr, 0);
   if (n == 1 && in.size() == 1) return out[0];
   if (n == 2 && in.size() == 2 && out[0] >= 0xD800 && out[0] <= 0xDBFF && out[1] >= 0xDC00 && out[1] <= 0xDFFF)
     return 0x10000 + ((static_cast<char32_t>(out[0]) - 0xD800) << 10) + (static_cast<char32_t>(out[1]) - 0xDC00);

@@ -16,8 +16,8 @@ namespace {
 BCRYPT_ALG_HANDLE hmac_provider() {
   static const BCRYPT_ALG_HANDLE provider = [] {
     BCRYPT_ALG_HANDLE h = nullptr;
-    if (!BCRYPT_SUCCESS(::BCryptOpenAlgorithmProvider(&h, BCRYPT_SHA256_ALGORITHM, nullptr,
-                                                      BCRYPT_ALG_HANDLE_HMAC_FLAG)))
+    if (!BCRYPT_SUCCESS(
+            ::BCryptOpenAlgorithmProvider(&h, BCRYPT_SHA256_ALGORITHM, nullptr, BCRYPT_ALG_HANDLE_HMAC_FLAG)))
       throw std::runtime_error("the HMAC-SHA256 provider cannot be opened");
     return h;
   }();
@@ -31,8 +31,8 @@ PUCHAR bytes_of(std::string_view s) { return reinterpret_cast<PUCHAR>(const_cast
 std::array<std::uint8_t, 32> hmac_sha256(std::string_view key, std::string_view data) {
   std::array<std::uint8_t, 32> mac{};
   BCRYPT_HASH_HANDLE hash = nullptr;
-  if (!BCRYPT_SUCCESS(::BCryptCreateHash(hmac_provider(), &hash, nullptr, 0, bytes_of(key),
-                                         static_cast<ULONG>(key.size()), 0)))
+  if (!BCRYPT_SUCCESS(
+          ::BCryptCreateHash(hmac_provider(), &hash, nullptr, 0, bytes_of(key), static_cast<ULONG>(key.size()), 0)))
     throw std::runtime_error("BCryptCreateHash failed");
   const bool ok = BCRYPT_SUCCESS(::BCryptHashData(hash, bytes_of(data), static_cast<ULONG>(data.size()), 0)) &&
                   BCRYPT_SUCCESS(::BCryptFinishHash(hash, mac.data(), static_cast<ULONG>(mac.size()), 0));

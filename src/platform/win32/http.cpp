@@ -22,10 +22,10 @@ constexpr std::chrono::milliseconds watch_every{100};
 // WinHTTP's own codes have their texts in winhttp.dll, not in the system's table.
 std::string winhttp_error_text(DWORD code) {
   wchar_t* buffer = nullptr;
-  const DWORD length = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_HMODULE |
-                                            FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        ::GetModuleHandleW(L"winhttp.dll"), code, 0,
-                                        reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  const DWORD length =
+      ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_FROM_SYSTEM |
+                           FORMAT_MESSAGE_IGNORE_INSERTS,
+                       ::GetModuleHandleW(L"winhttp.dll"), code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
   if (length == 0 || !buffer) return win32::error_text(code);
   std::wstring_view text(buffer, length);
   while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r')) text.remove_suffix(1);
@@ -61,9 +61,9 @@ class WatchedRequest {
     const auto deadline = std::chrono::steady_clock::now() + request.time_limit.value_or(std::chrono::hours(24 * 365));
     watcher_ = std::jthread([this, cancel = request.cancel, deadline](std::stop_token stop) {
       while (!stop.stop_requested()) {
-        const Stop why = cancel && cancel->load()                          ? Stop::cancelled
+        const Stop why = cancel && cancel->load()                       ? Stop::cancelled
                          : std::chrono::steady_clock::now() >= deadline ? Stop::over_time
-                                                                          : Stop::none;
+                                                                        : Stop::none;
         if (why != Stop::none) {
           stopped_ = why;
           close();
@@ -110,7 +110,8 @@ struct Target {
 std::optional<Target> crack(const std::wstring& url) {
   URL_COMPONENTS parts{};
   parts.dwStructSize = sizeof parts;
-  parts.dwSchemeLength = parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength = static_cast<DWORD>(-1);
+  parts.dwSchemeLength = parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength =
+      static_cast<DWORD>(-1);
   if (!::WinHttpCrackUrl(url.c_str(), static_cast<DWORD>(url.size()), 0, &parts)) return std::nullopt;
   Target t;
   t.host.assign(parts.lpszHostName, parts.dwHostNameLength);
@@ -152,19 +153,17 @@ std::expected<Head, Error> get(const Request& request, const Sink& sink, const P
   const auto target = crack(win32::widen(request.url));
   if (!target) return failure(::GetLastError(), false);
 
-  Handle session(::WinHttpOpen(L"Quorix", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
-                               WINHTTP_NO_PROXY_BYPASS, 0));
+  Handle session(
+      ::WinHttpOpen(L"Quorix", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
   if (!session) return std::unexpected(Error{Failure::request, no_client});
   // A receive time-out bounds each wait for bytes: exactly the stall rule.
   const int connect = milliseconds(request.connect_timeout), stall = milliseconds(request.stall_timeout);
-  if (!::WinHttpSetTimeouts(session.get(), connect, connect, stall, stall))
-    return failure(::GetLastError(), false);
+  if (!::WinHttpSetTimeouts(session.get(), connect, connect, stall, stall)) return failure(::GetLastError(), false);
 
   Handle connection(::WinHttpConnect(session.get(), target->host.c_str(), target->port, 0));
   if (!connection) return failure(::GetLastError(), false);
-  WatchedRequest call(::WinHttpOpenRequest(connection.get(), L"GET", target->path.c_str(), nullptr,
-                                           WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
-                                           target->secure ? WINHTTP_FLAG_SECURE : 0),
+  WatchedRequest call(::WinHttpOpenRequest(connection.get(), L"GET", target->path.c_str(), nullptr, WINHTTP_NO_REFERER,
+                                           WINHTTP_DEFAULT_ACCEPT_TYPES, target->secure ? WINHTTP_FLAG_SECURE : 0),
                       request);
   if (!call.get()) return failure(::GetLastError(), false);
 

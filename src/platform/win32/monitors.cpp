@@ -15,9 +15,9 @@ BOOL CALLBACK add_monitor(HMONITOR handle, HDC, LPRECT, LPARAM context) {
   const RECT& r = info.rcMonitor;
   std::wstring_view device(info.szDevice, CCHDEVICENAME);
   device = device.substr(0, device.find(L'\0'));
-  reinterpret_cast<std::vector<Monitor>*>(context)->push_back(
-      {win32::narrow(device), r.left, r.top, r.right - r.left, r.bottom - r.top,
-       (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
+  reinterpret_cast<std::vector<Monitor>*>(context)->push_back({win32::narrow(device), r.left, r.top, r.right - r.left,
+                                                               r.bottom - r.top,
+                                                               (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
   return TRUE;
 }
 

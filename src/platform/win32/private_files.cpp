@@ -1,7 +1,7 @@
 #include "platform/private_files.hpp"
 
-#include <windows.h>
 #include <aclapi.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <vector>
@@ -61,8 +61,8 @@ std::expected<void, std::string> ensure_private_folder(const std::filesystem::pa
   PSID owner = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   const bool read = ::GetFileInformationByHandle(h, &info) &&
-                    ::GetSecurityInfo(h, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
-                                      nullptr, &descriptor) == ERROR_SUCCESS;
+                    ::GetSecurityInfo(h, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
+                                      &descriptor) == ERROR_SUCCESS;
   const DWORD err = read ? ERROR_SUCCESS : ::GetLastError();
   const bool ours = read && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
                     !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && owned_by_us(owner);
@@ -95,8 +95,7 @@ std::expected<NewFile, std::string> NewFile::create(const std::filesystem::path&
   return system_failure(ERROR_FILE_EXISTS);
 }
 
-NewFile::NewFile(NewFile&& other) noexcept
-    : path_(std::move(other.path_)), handle_(other.handle_), kept_(other.kept_) {
+NewFile::NewFile(NewFile&& other) noexcept : path_(std::move(other.path_)), handle_(other.handle_), kept_(other.kept_) {
   other.handle_ = reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE);
   other.kept_ = true;
 }

@@ -115,9 +115,8 @@ std::expected<void, std::string> set_value(Hive hive, const std::string& key, co
                                            const Value& value) {
   Key k;
   if (auto opened = open(k, hive, key, KEY_SET_VALUE); !opened) return opened;
-  const LSTATUS status =
-      ::RegSetValueExW(k.get(), win32::widen(name).c_str(), 0, static_cast<DWORD>(value.type), value.data.data(),
-                       static_cast<DWORD>(value.data.size()));
+  const LSTATUS status = ::RegSetValueExW(k.get(), win32::widen(name).c_str(), 0, static_cast<DWORD>(value.type),
+                                          value.data.data(), static_cast<DWORD>(value.data.size()));
   if (status != ERROR_SUCCESS) return failure(status);
   return {};
 }

@@ -14,8 +14,8 @@ namespace {
 // Leftovers of replacements that a crash interrupted; best effort, errors are ignored.
 void remove_stale_replacements(const std::filesystem::path& folder) {
   WIN32_FIND_DATAW found;
-  HANDLE find = ::FindFirstFileExW((folder / L"*.tmp-*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
-                                   nullptr, 0);
+  HANDLE find =
+      ::FindFirstFileExW((folder / L"*.tmp-*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
   if (find == INVALID_HANDLE_VALUE) return;
   FILETIME now_time;
   ::GetSystemTimeAsFileTime(&now_time);

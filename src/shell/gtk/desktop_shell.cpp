@@ -42,7 +42,8 @@ class DesktopShell : public platform::WindowHost, public std::enable_shared_from
  public:
   explicit DesktopShell(const ShellOptions& options)
       : options_(options),
-        dispatcher_(*options.commands, [](std::function<void()> task) { task(); }, ThreadPool::shared()) {
+        dispatcher_(
+            *options.commands, [](std::function<void()> task) { task(); }, ThreadPool::shared()) {
     if (options_.add_requests) options_.add_requests(requests_);
   }
 
@@ -105,10 +106,9 @@ class DesktopShell : public platform::WindowHost, public std::enable_shared_from
 
   WebKitWebView* make_view() {
     WebKitUserContentManager* ucm = webkit_user_content_manager_new();
-    WebKitUserScript* script =
-        webkit_user_script_new(bridge_script(requests_.contains("updater.check")).c_str(),
-                               WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-                               nullptr, nullptr);
+    WebKitUserScript* script = webkit_user_script_new(bridge_script(requests_.contains("updater.check")).c_str(),
+                                                      WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(ucm, script);
     webkit_user_script_unref(script);
     webkit_user_content_manager_register_script_message_handler_with_reply(ucm, "quorix", nullptr);
@@ -123,8 +123,9 @@ class DesktopShell : public platform::WindowHost, public std::enable_shared_from
         settings, platform::environment::get("QUORIX_WEB_CONSOLE").has_value());
 
     auto* ctx = new MessageContext{weak_from_this(), view};
-    g_signal_connect_data(ucm, "script-message-with-reply-received::quorix", G_CALLBACK(&DesktopShell::on_message),
-                          ctx, [](gpointer p, GClosure*) { delete static_cast<MessageContext*>(p); }, GConnectFlags(0));
+    g_signal_connect_data(
+        ucm, "script-message-with-reply-received::quorix", G_CALLBACK(&DesktopShell::on_message), ctx,
+        [](gpointer p, GClosure*) { delete static_cast<MessageContext*>(p); }, GConnectFlags(0));
     g_object_unref(ucm);
     apply_navigation_policy(view);
     return view;

@@ -13,8 +13,8 @@ struct ShellOptions {
   std::filesystem::path ui_root;  // the built UI: index.html, cursor-overlay.html, assets
   std::vector<std::string> argv;  // for relaunching
   const bridge::Table* commands = nullptr;
-  std::function<void()> setup_step;                  // runs once the windows exist
-  std::function<void(RequestTable&)> add_requests;   // requests beyond the shell's own
+  std::function<void()> setup_step;                 // runs once the windows exist
+  std::function<void(RequestTable&)> add_requests;  // requests beyond the shell's own
 };
 
 // Builds the two windows, serves the UI from app://localhost, carries commands and

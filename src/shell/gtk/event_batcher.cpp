@@ -7,9 +7,8 @@ namespace quorix::shell {
 
 std::shared_ptr<EventBatcher> EventBatcher::subscribe(Deliver deliver) {
   std::shared_ptr<EventBatcher> batcher(new EventBatcher(std::move(deliver)));
-  batcher->subscription_ =
-      events::sink().subscribe([weak = std::weak_ptr<EventBatcher>(batcher)](const std::string& name,
-                                                                             const ordered_json& payload) {
+  batcher->subscription_ = events::sink().subscribe(
+      [weak = std::weak_ptr<EventBatcher>(batcher)](const std::string& name, const ordered_json& payload) {
         if (auto b = weak.lock()) b->queue(name, payload);
       });
   return batcher;

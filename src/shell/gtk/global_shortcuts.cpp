@@ -35,11 +35,16 @@ std::optional<Accelerator> parse_accelerator(const std::string& text) {
   if (parts.empty()) return std::nullopt;
   for (size_t i = 0; i + 1 < parts.size(); ++i) {
     auto m = text::to_lower_unicode(parts[i]);
-    if (m == "ctrl" || m == "control" || m == "cmdorctrl" || m == "commandorcontrol") a.modifiers |= ControlMask;
-    else if (m == "shift") a.modifiers |= ShiftMask;
-    else if (m == "alt" || m == "option") a.modifiers |= Mod1Mask;
-    else if (m == "super" || m == "meta" || m == "cmd" || m == "command") a.modifiers |= Mod4Mask;
-    else return std::nullopt;
+    if (m == "ctrl" || m == "control" || m == "cmdorctrl" || m == "commandorcontrol")
+      a.modifiers |= ControlMask;
+    else if (m == "shift")
+      a.modifiers |= ShiftMask;
+    else if (m == "alt" || m == "option")
+      a.modifiers |= Mod1Mask;
+    else if (m == "super" || m == "meta" || m == "cmd" || m == "command")
+      a.modifiers |= Mod4Mask;
+    else
+      return std::nullopt;
   }
   std::string key = parts.back();
   if (key.size() == 1 && std::isalnum(static_cast<unsigned char>(key[0]))) {
@@ -68,8 +73,11 @@ bool GlobalShortcuts::grab(unsigned keycode, unsigned modifiers, bool on) {
   GdkDisplay* gd = gdk_display_get_default();
   gdk_x11_display_error_trap_push(gd);
   for (unsigned extra : ignored) {
-    if (on) XGrabKey(d, static_cast<int>(keycode), modifiers | extra, DefaultRootWindow(d), False, GrabModeAsync, GrabModeAsync);
-    else XUngrabKey(d, static_cast<int>(keycode), modifiers | extra, DefaultRootWindow(d));
+    if (on)
+      XGrabKey(d, static_cast<int>(keycode), modifiers | extra, DefaultRootWindow(d), False, GrabModeAsync,
+               GrabModeAsync);
+    else
+      XUngrabKey(d, static_cast<int>(keycode), modifiers | extra, DefaultRootWindow(d));
   }
   XSync(d, False);
   return gdk_x11_display_error_trap_pop(gd) == 0;

@@ -16,9 +16,8 @@ GtkAppWindow::GtkAppWindow(GtkWindow* window) : window_(window) {
                      return static_cast<GtkAppWindow*>(self)->closable_ ? FALSE : TRUE;
                    }),
                    this);
-  g_signal_connect(window_, "realize", G_CALLBACK(+[](GtkWidget*, gpointer self) {
-                     static_cast<GtkAppWindow*>(self)->apply_functions();
-                   }),
+  g_signal_connect(window_, "realize",
+                   G_CALLBACK(+[](GtkWidget*, gpointer self) { static_cast<GtkAppWindow*>(self)->apply_functions(); }),
                    this);
 }
 
@@ -30,8 +29,10 @@ std::expected<void, std::string> GtkAppWindow::unmaximize() {
 }
 
 std::expected<void, std::string> GtkAppWindow::set_fullscreen(bool on) {
-  if (on) gtk_window_fullscreen(window_);
-  else gtk_window_unfullscreen(window_);
+  if (on)
+    gtk_window_fullscreen(window_);
+  else
+    gtk_window_unfullscreen(window_);
   return {};
 }
 
@@ -67,8 +68,10 @@ void GtkAppWindow::apply_functions() {
 }
 
 std::expected<void, std::string> GtkAppWindow::set_visible(bool on) {
-  if (on) gtk_widget_show(GTK_WIDGET(window_));
-  else gtk_widget_hide(GTK_WIDGET(window_));
+  if (on)
+    gtk_widget_show(GTK_WIDGET(window_));
+  else
+    gtk_widget_hide(GTK_WIDGET(window_));
   return {};
 }
 
@@ -139,7 +142,8 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> GtkAppWindow::physical_si
   gtk_window_get_size(window_, &w, &h);
   int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window_));
   if (w <= 0 || h <= 0) return std::nullopt;
-  return std::pair<std::uint32_t, std::uint32_t>(static_cast<std::uint32_t>(w * scale), static_cast<std::uint32_t>(h * scale));
+  return std::pair<std::uint32_t, std::uint32_t>(static_cast<std::uint32_t>(w * scale),
+                                                 static_cast<std::uint32_t>(h * scale));
 }
 
 }  // namespace quorix::shell

@@ -49,8 +49,7 @@ void pick_folder(GtkWindow* parent, const Reply& reply) {
       gtk_file_chooser_native_new(nullptr, parent, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
   auto* keep = new Reply(reply);
   g_signal_connect_data(
-      chooser, "response",
-      G_CALLBACK(+[](GtkNativeDialog* dialog, gint response, gpointer data) {
+      chooser, "response", G_CALLBACK(+[](GtkNativeDialog* dialog, gint response, gpointer data) {
         ordered_json result(nullptr);
         if (response == GTK_RESPONSE_ACCEPT) {
           if (gchar* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
@@ -94,8 +93,10 @@ void add_shell_requests(RequestTable& t, ShellState& s) {
           return {};
         }));
   t.add("window.toggleMaximize", acting([main](const json&, const Reply&) -> std::expected<void, std::string> {
-          if (gtk_window_is_maximized(main)) gtk_window_unmaximize(main);
-          else gtk_window_maximize(main);
+          if (gtk_window_is_maximized(main))
+            gtk_window_unmaximize(main);
+          else
+            gtk_window_maximize(main);
           return {};
         }));
   t.add("window.close", [&s, main](const json&, Reply reply) {
@@ -114,7 +115,8 @@ void add_shell_requests(RequestTable& t, ShellState& s) {
           std::erase(s.focus_listeners, m.value("id", 0));
           return {};
         }));
-  t.add("shell.open", acting([](const json& m, const Reply&) { return open_with_default_handler(m.value("url", "")); }));
+  t.add("shell.open",
+        acting([](const json& m, const Reply&) { return open_with_default_handler(m.value("url", "")); }));
   t.add("dialog.pickFolder", [main](const json&, Reply reply) { pick_folder(main, reply); });
   t.add("shortcut.register", acting([&s](const json& m, const Reply& reply) -> std::expected<void, std::string> {
           int id = m.value("id", 0);

@@ -55,7 +55,8 @@ std::optional<Response> Host::deny(const Request& req) const {
   std::optional<std::string> presented = req.header(token_header);
   if (!presented) presented = req.query_param("token");
   if (!presented) presented = req.cookie(token_cookie);
-  if (!presented || !platform::equal_in_constant_time(*presented, token_)) return json_error(401, "missing or wrong token");
+  if (!presented || !platform::equal_in_constant_time(*presented, token_))
+    return json_error(401, "missing or wrong token");
   return std::nullopt;
 }
 
@@ -137,14 +138,16 @@ void Host::stream_events(Connection& conn) {
 
 Response Host::serve_static(const Request& req) const {
   if (!options_.static_root) return json_error(404, "not found");
-  auto file = shell::resolve_static_file(*options_.static_root, std::string_view(req.target).substr(0, req.target.find('?')));
+  auto file =
+      shell::resolve_static_file(*options_.static_root, std::string_view(req.target).substr(0, req.target.find('?')));
   if (!file) return json_error(404, "not found");
 
   Response r{200, std::string(file->content_type), {}, std::move(file->body)};
   if (file->app_page) {
     r.headers.emplace_back("Cache-Control", "no-store");
     if (auto t = req.query_param("token"); t && platform::equal_in_constant_time(*t, token_)) {
-      r.headers.emplace_back("Set-Cookie", std::string(token_cookie) + "=" + token_ + "; Path=/; HttpOnly; SameSite=Strict");
+      r.headers.emplace_back("Set-Cookie",
+                             std::string(token_cookie) + "=" + token_ + "; Path=/; HttpOnly; SameSite=Strict");
     }
   }
   if (req.method == "HEAD") r.body.clear();

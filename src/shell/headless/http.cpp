@@ -74,7 +74,8 @@ std::expected<std::size_t, Response> body_length(const Request& req) {
   if (!field) return 0;
   std::size_t length = 0;
   const auto [end, ec] = std::from_chars(field->data(), field->data() + field->size(), length);
-  if (ec != std::errc() || end != field->data() + field->size()) return std::unexpected(plain(400, "bad Content-Length"));
+  if (ec != std::errc() || end != field->data() + field->size())
+    return std::unexpected(plain(400, "bad Content-Length"));
   if (length > max_body_bytes) return std::unexpected(plain(413, "body too large"));
   return length;
 }
