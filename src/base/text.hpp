@@ -5,7 +5,9 @@
 
 namespace quorix::text {
 
-// Trims ASCII and Unicode-agnostic white space (space, tab, CR, LF, VT, FF) on both ends.
+// Trims white space on both ends: ASCII's (space, tab, CR, LF, VT, FF), Unicode's other
+// White_Space characters in UTF-8 (U+0085, U+00A0, U+2003, U+3000…) and the byte order
+// mark U+FEFF.
 std::string_view trim(std::string_view s);
 std::string trimmed(std::string_view s);
 

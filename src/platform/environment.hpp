@@ -10,6 +10,11 @@ namespace quorix::platform::environment {
 // Every variable as "NAME=value", in UTF-8 and in the system's order.
 std::vector<std::string> entries();
 
+// Looks a variable up among entries of the form "NAME=value" the way Windows does: the
+// name is compared without regard to ASCII case. An exact-case match wins when several
+// variables differ only by case.
+std::optional<std::string_view> find(const std::vector<std::string>& entries, std::string_view name);
+
 // Looks a variable up the way Windows does: the name is compared without regard to
 // ASCII case. An exact-case match wins when several variables differ only by case.
 std::optional<std::string> get(std::string_view name);

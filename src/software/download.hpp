@@ -6,15 +6,15 @@
 namespace quorix::software {
 
 // Downloads the URL to the destination file, streaming the body to disk chunk by chunk
-// and sending one download_progress per chunk. Failures of the request, an HTTP status
-// outside 2xx and an empty download also send install_event "error".
+// and sending one download_progress per chunk. The body goes to a new file of ours beside
+// the destination, renamed to it only once complete: an interrupted download leaves
+// nothing under the destination's name. An executable download may be run by its owner
+// alone. Failures of the request, an HTTP status outside 2xx and an empty download also
+// send install_event "error".
 std::expected<void, std::string> download_file(const std::string& id, const std::string& url,
-                                               const std::filesystem::path& destination);
+                                               const std::filesystem::path& destination, bool executable = false);
 
 // False in a build made without an HTTP client: the download commands are then not offered.
 bool downloads_available();
-
-// The standard reason phrase of an HTTP status code, empty when it has none.
-std::string reason_phrase(long status);
 
 }  // namespace quorix::software

@@ -1,17 +1,17 @@
 #include "software/install.hpp"
 
-#include <fstream>
-
 #include "core/env.hpp"
 #include "core/files.hpp"
 #include "base/log.hpp"
-#include "base/text.hpp"
 #include "core/lowercase.hpp"
-#include "platform/archive.hpp"
 #include "platform/process.hpp"
 #include "settings/games.hpp"
 #include "software/download.hpp"
+#include "software/download_folder.hpp"
 #include "software/install_events.hpp"
+#include "software/install_messages.hpp"
+#include "software/unpack.hpp"
+#include "software/zip_directory.hpp"
 
 namespace quorix::software {
 
@@ -31,20 +31,13 @@ bool is_plain_name(const std::string& name) { return settings::is_valid_game_id(
 
 std::expected<void, std::string> check_plain_name(const std::string& id, const std::string& name) {
   if (is_plain_name(name)) return {};
-  return fail(id, "Nom de fichier invalide : " + name);
+  return fail(id, messages::invalid_name + name);
 }
 
 platform::process::Options visible_program() {
   platform::process::Options options;
   options.no_window = false;
   return options;
-}
-
-std::expected<int, std::string> extract(const fs::path& archive, const fs::path& folder) {
-  auto out = platform::process::run(platform::archive_tool(), {"-xf", archive.string(), "-C", folder.string()},
-                                    visible_program());
-  if (!out) return std::unexpected(out.error());
-  return out->exit_code;
 }
 
 void remove_quietly(const fs::path& p) {
@@ -56,22 +49,8 @@ bool is_latin1_space(unsigned char c) { return (c >= 9 && c <= 13) || c == 32 ||
 
 }  // namespace
 
-fs::path install_temp_folder() {
-  std::error_code ec;
-  auto tmp = fs::temp_directory_path(ec);
-  if (ec) tmp = "/tmp";
-  return tmp / "quorix_install";
-}
-
-bool is_zip_file(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  char head[4];
-  if (!in.read(head, 4)) return false;
-  return head[0] == 0x50 && head[1] == 0x4B && head[2] == 0x03 && head[3] == 0x04;
-}
-
 std::string not_a_zip_preview(const std::string& bytes) {
-  std::string_view head(bytes.data(), std::min<size_t>(bytes.size(), 200));
+  std::string_view head(bytes.data(), std::min<size_t>(bytes.size(), preview_bytes));
   size_t b = 0, e = head.size();
   while (b < e && is_latin1_space(static_cast<unsigned char>(head[b]))) ++b;
   while (e > b && is_latin1_space(static_cast<unsigned char>(head[e - 1]))) --e;
@@ -99,38 +78,36 @@ std::expected<int, std::string> run_with_limit(const std::string& program, const
   options.timeout = limit;
   auto out = platform::process::run(program, args, options);
   if (!out) return std::unexpected(out.error());
-  if (out->timed_out) return std::unexpected("timeout apres " + std::to_string(limit.count()) + "s");
+  if (out->timed_out) return std::unexpected(messages::msi_timeout + std::to_string(limit.count()) + "s");
   return out->exit_code;
 }
 
 std::expected<void, std::string> download_and_install(const std::string& id, const std::string& url,
                                                       const std::string& filename,
                                                       const std::vector<std::string>& install_args) {
-  const auto temp = install_temp_folder();
-  if (auto made = files::ensure_folder(temp); !made) return made;
+  const auto temp = download_folder();
+  if (!temp) return std::unexpected(temp.error());
   if (auto ok = check_plain_name(id, filename); !ok) return ok;
-  const auto destination = temp / filename;
+  const auto destination = *temp / filename;
+  const bool msi = text::to_lower_unicode(filename).ends_with(".msi");
 
   send_install_event(id, "downloading");
-  if (auto got = download_file(id, url, destination); !got) return got;
+  // The installer runs from the file the download created in our private folder: nobody
+  // else can have written it or put anything else under its name.
+  if (auto got = download_file(id, url, destination, !msi); !got) return got;
   send_install_event(id, "installing");
 
-  std::string program;
+  std::string program = destination.string();
   std::vector<std::string> args;
-  if (text::to_lower_unicode(filename).ends_with(".msi")) {
+  if (msi) {
     program = "msiexec";
     args = {"/i", destination.string()};
-  } else {
-    program = destination.string();
-    std::error_code ec;
-    fs::permissions(destination, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
-                    fs::perm_options::add, ec);
   }
   args.insert(args.end(), install_args.begin(), install_args.end());
 
   auto out = platform::process::run(program, args, visible_program());
   if (!out) return fail(id, out.error());
-  if (out->exit_code != 0) return fail(id, "Code de sortie : " + std::to_string(out->exit_code));
+  if (out->exit_code != 0) return fail(id, messages::exit_code + std::to_string(out->exit_code));
   send_install_event(id, "done");
   return {};
 }
@@ -141,7 +118,9 @@ std::expected<void, std::string> download_zip_and_install_msi(const std::string&
                                                               const std::vector<std::string>& install_args) {
   if (auto ok = check_plain_name(id, id); !ok) return ok;
   if (auto ok = check_plain_name(id, filename); !ok) return ok;
-  const auto work = install_temp_folder() / id;
+  const auto temp = download_folder();
+  if (!temp) return std::unexpected(temp.error());
+  const auto work = *temp / id;
   const auto unpacked = work / "zip_msi";
   remove_quietly(unpacked);
   if (auto made = files::ensure_folder(unpacked); !made) return made;
@@ -149,17 +128,19 @@ std::expected<void, std::string> download_zip_and_install_msi(const std::string&
 
   send_install_event(id, "downloading");
   if (auto got = download_file(id, url, archive); !got) return got;
-  send_install_event(id, "installing", "Extraction en cours...");
+  send_install_event(id, "installing", messages::unpacking_msi);
 
-  if (!is_zip_file(archive)) return fail(id, "Le fichier telecharge n'est pas un ZIP valide");
-  auto code = extract(archive, unpacked);
-  if (!code) return std::unexpected("Erreur extraction ZIP : " + code.error());
-  if (*code != 0) return fail(id, "Echec de l'extraction ZIP (code " + std::to_string(*code) + ")");
+  if (!is_zip_file(archive)) return fail(id, messages::msi_not_a_zip);
+  if (auto room = check_room(archive, unpacked); !room) return fail(id, room.error());
+  auto code = unpack_zip(archive, unpacked);
+  if (!code) return std::unexpected(messages::msi_tar_not_started + code.error());
+  if (*code != 0) return fail(id, messages::msi_tar_failed + std::to_string(*code) + ")");
+  if (auto pruned = remove_links_leaving(unpacked); !pruned) return fail(id, pruned.error());
 
   const auto msi = unpacked / msi_path;
   std::error_code ec;
-  if (!fs::exists(msi, ec)) return fail(id, "MSI introuvable dans le ZIP : " + msi_path);
-  send_install_event(id, "installing", "Installation en cours...");
+  if (!fs::exists(msi, ec)) return fail(id, messages::msi_missing + msi_path);
+  send_install_event(id, "installing", messages::installing_msi);
 
   std::vector<std::string> args = {"/i", msi.string()};
   args.insert(args.end(), install_args.begin(), install_args.end());
@@ -169,31 +150,32 @@ std::expected<void, std::string> download_zip_and_install_msi(const std::string&
   remove_quietly(unpacked);
 
   if (!result) return fail(id, result.error());
-  if (*result != 0 && *result != 3010) return fail(id, "Code de sortie MSI : " + std::to_string(*result));
+  if (*result != 0 && *result != 3010) return fail(id, messages::msi_exit_code + std::to_string(*result));
   send_install_event(id, "done");
   return {};
 }
 
 std::expected<void, std::string> download_and_extract_zip(const ExtractRequest& r) {
-  const auto temp = install_temp_folder();
-  if (auto made = files::ensure_folder(temp); !made) return made;
+  const auto temp = download_folder();
+  if (!temp) return std::unexpected(temp.error());
   if (auto ok = check_plain_name(r.id, r.filename); !ok) return ok;
-  const auto archive = temp / r.filename;
+  const auto expanded = env::expand_percent_vars(r.extract_path);
+  if (!expanded) return fail(r.id, expanded.error());
+  const fs::path folder = *expanded;
+  const auto archive = *temp / r.filename;
 
   send_install_event(r.id, "downloading");
   if (auto got = download_file(r.id, r.url, archive); !got) return got;
-  send_install_event(r.id, "installing", "Extraction en cours…");
+  send_install_event(r.id, "installing", messages::unpacking);
 
-  const fs::path folder = env::expand_percent_vars(r.extract_path);
   if (auto made = files::ensure_folder(folder); !made) return made;
 
-  if (!is_zip_file(archive)) {
-    auto bytes = files::read(archive).value_or("");
-    return fail(r.id, "Le fichier téléchargé n'est pas un ZIP valide. Début du fichier : " + not_a_zip_preview(bytes));
-  }
-  auto code = extract(archive, folder);
-  if (!code) return std::unexpected("Erreur lacement tar : " + code.error());
-  if (*code != 0) return fail(r.id, "Échec de l'extraction (code " + std::to_string(*code) + ")");
+  if (!is_zip_file(archive)) return fail(r.id, messages::not_a_zip + not_a_zip_preview(file_head(archive, preview_bytes)));
+  if (auto room = check_room(archive, folder); !room) return fail(r.id, room.error());
+  auto code = unpack_zip(archive, folder);
+  if (!code) return std::unexpected(messages::tar_not_started + code.error());
+  if (*code != 0) return fail(r.id, messages::tar_failed + std::to_string(*code) + ")");
+  if (auto pruned = remove_links_leaving(folder); !pruned) return fail(r.id, pruned.error());
 
   if (r.post_install_cmd) {
     fs::path command(*r.post_install_cmd);

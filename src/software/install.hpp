@@ -27,14 +27,10 @@ struct ExtractRequest {
 };
 std::expected<void, std::string> download_and_extract_zip(const ExtractRequest& request);
 
-// The folder downloads land in: quorix_install in the system temporary folder.
-std::filesystem::path install_temp_folder();
-
-// True when the file starts with the ZIP local-file-header signature.
-bool is_zip_file(const std::filesystem::path& file);
-
 // The text shown for a download that is not a ZIP: its first 200 bytes read as
 // ISO 8859-1, trimmed, cut to at most 120 bytes of UTF-8 without splitting a character.
+// Only that head of the file is ever read.
+inline constexpr std::size_t preview_bytes = 200;
 std::string not_a_zip_preview(const std::string& bytes);
 
 // Runs the program, killing it after the limit: its exit code, or the system's text,

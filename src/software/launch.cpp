@@ -26,7 +26,9 @@ bool hot_folder_print_running() {
 }  // namespace
 
 std::expected<void, std::string> launch_software(const std::string& exe_path) {
-  const std::string path = env::expand_percent_vars(exe_path);
+  const auto expanded = env::expand_percent_vars(exe_path);
+  if (!expanded) return std::unexpected(expanded.error());
+  const std::string& path = *expanded;
   const std::string lower = ascii_lower(path);
   if (lower.find("vrstartup") != std::string::npos && steamvr::check_vrserver().value_or(false)) return {};
   if (lower.find("hotfolderprint") != std::string::npos && hot_folder_print_running()) return {};

@@ -84,10 +84,12 @@ std::expected<void, std::string> run_uninstaller(const std::string& id, const st
 }
 
 std::expected<void, std::string> uninstall_steamvr(const std::string& install_dir) {
+  const auto expanded = env::expand_percent_vars(install_dir);
+  if (!expanded) return std::unexpected(expanded.error());
   steamvr::stop_steamvr_processes();
   steamvr::invalidate_vrserver_check();
 
-  std::vector<fs::path> folders{env::expand_percent_vars(install_dir)};
+  std::vector<fs::path> folders{*expanded};
   // An empty variable counts as unset (Windows cannot hold one); it would otherwise
   // name folders relative to the working folder.
   if (auto local = env::get("LOCALAPPDATA"); local && !local->empty()) {

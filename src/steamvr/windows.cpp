@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/services.hpp"
 #include "settings/flags.hpp"
 #include "steamvr/locator.hpp"
 #include "steamvr/processes.hpp"
@@ -19,9 +20,9 @@ using std::chrono::milliseconds;
 namespace {
 
 constexpr std::string_view kMonitorImage = "vrmonitor.exe";
+constexpr std::chrono::seconds kHiderPeriod{2};
 
 std::atomic<bool> pairing_window_open{false};
-std::atomic<bool> hider_started{false};
 
 bool hidden_mode() { return settings::get_flag(settings::Flag::steamvr_hidden_on_startup); }
 
@@ -44,15 +45,15 @@ void hide_windows_pass() {
   if (hidden_mode() && !pairing_window_open && vrserver_running()) hide_visible_windows();
 }
 
-void start_window_hider() {
-  if (hider_started.exchange(true)) return;
-  std::thread([] {
-    while (true) {
-      hide_windows_pass();
-      std::this_thread::sleep_for(std::chrono::seconds(2));
-    }
-  }).detach();
+platform::services::Service& window_hider() {
+  static platform::services::Service hider("steamvr-window-hider", [](std::stop_token stop) {
+    do hide_windows_pass();
+    while (platform::services::pause(stop, kHiderPeriod));
+  });
+  return hider;
 }
+
+void start_window_hider() { window_hider().start(); }
 
 std::expected<void, std::string> open_steamvr_pairing() {
   pairing_window_open = true;

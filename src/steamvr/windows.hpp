@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/services.hpp"
 #include "platform/top_windows.hpp"
 
 namespace quorix::steamvr {
@@ -17,7 +18,9 @@ std::vector<platform::top_windows::TopWindow> steamvr_windows();
 // when vrserver.exe runs, hides every visible SteamVR window.
 void hide_windows_pass();
 
-// Starts the hider thread (a pass every 2 s) once per process; later calls do nothing.
+// The window hider: a pass every 2 s on a service of its own.
+platform::services::Service& window_hider();
+// Starts the hider once per process; later calls do nothing.
 void start_window_hider();
 
 // Shows SteamVR's window for pairing, starting SteamVR first when its server does not

@@ -1,5 +1,6 @@
 #include "base/log.hpp"
 #include "platform/self_update.hpp"
+#include "updater/address.hpp"
 #include "updater/http.hpp"
 #include "updater/manifest.hpp"
 #include "updater/messages.hpp"
@@ -16,6 +17,8 @@ std::expected<std::optional<Offer>, std::string> check(const Config& config, std
   if (config.endpoint.empty() || config.public_key.empty()) return std::unexpected(messages::not_configured);
   // A wrong key would refuse every download: say so before offering one.
   if (auto key = minisign::parse_public_key(config.public_key); !key) return std::unexpected(key.error());
+  if (!is_allowed_address(config.endpoint))
+    return std::unexpected(std::string(messages::insecure_address) + config.endpoint);
 
   auto text = http::get_text(config.endpoint, max_manifest_bytes);
   if (!text) return std::unexpected(text.error());

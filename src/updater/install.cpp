@@ -1,19 +1,16 @@
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <mutex>
 
-#include "core/files.hpp"
 #include "base/log.hpp"
 #include "base/text.hpp"
 #include "platform/archive.hpp"
 #include "platform/process.hpp"
 #include "platform/self_update.hpp"
+#include "platform/unique_files.hpp"
+#include "updater/address.hpp"
 #include "updater/http.hpp"
 #include "updater/messages.hpp"
 #include "updater/minisign.hpp"
+#include "updater/release.hpp"
 #include "updater/updater.hpp"
 
 namespace quorix::updater {
@@ -66,6 +63,8 @@ std::expected<void, std::string> install_locked(const Config& config, const Offe
   if (auto key = minisign::parse_public_key(config.public_key); !key) return std::unexpected(key.error());
   if (text::trim(offer.signature).empty()) return std::unexpected(messages::unsigned_update);
   if (config.install_root.empty()) return std::unexpected(messages::install_root_unknown);
+  if (!is_allowed_address(offer.url)) return fail(messages::insecure_address, offer.url);
+  if (auto newer = check_newer(offer.version, config.running_version); !newer) return newer;
 
   std::error_code ec;
   fs::path root = fs::absolute(config.install_root, ec).lexically_normal();
@@ -76,26 +75,26 @@ std::expected<void, std::string> install_locked(const Config& config, const Offe
 
   // Download and staging folder sit beside the install root: same file system, so the
   // final exchange is a rename, and a failure leaves nothing inside the program files.
-  std::string package_name = (parent / (stem + "XXXXXX.tar.gz")).string();
-  const int fd = ::mkstemps(package_name.data(), 7);
-  if (fd < 0) return fail(messages::cannot_prepare, files::system_error_text(errno));
-  Leftover package(package_name);
-  auto downloaded = http::download(offer.url, fd, progress);
-  const bool closed = ::close(fd) == 0;
+  auto created = platform::create_unique_file(parent, stem, ".tar.gz");
+  if (!created) return fail(messages::cannot_prepare, created.error());
+  Leftover package(created->path);
+  auto downloaded = http::download(offer.url, created->descriptor, progress);
+  auto closed = platform::close_file(created->descriptor);
   if (!downloaded) return std::unexpected(downloaded.error());
-  if (!closed) return fail(messages::cannot_prepare, files::system_error_text(errno));
+  if (!closed) return fail(messages::cannot_prepare, closed.error());
 
-  if (auto verified = verify_minisign(package.path(), offer.signature, config.public_key); !verified)
-    return std::unexpected(verified.error());
+  auto trusted_comment = verify_minisign(package.path(), offer.signature, config.public_key);
+  if (!trusted_comment) return std::unexpected(trusted_comment.error());
+  if (auto named = check_signed_release(*trusted_comment, offer.version); !named) return named;
 
-  std::string staging_name = (parent / (stem + "XXXXXX")).string();
-  if (!::mkdtemp(staging_name.data())) return fail(messages::cannot_prepare, files::system_error_text(errno));
-  Leftover staging(staging_name);
+  auto staging_path = platform::create_unique_folder(parent, stem);
+  if (!staging_path) return fail(messages::cannot_prepare, staging_path.error());
+  Leftover staging(*staging_path);
   if (auto unpacked = unpack(package.path(), staging.path()); !unpacked) return unpacked;
 
-  struct stat st {};
-  if (::stat(root.c_str(), &st) != 0 || ::chmod(staging.path().c_str(), st.st_mode & 07777) != 0)
-    return fail(messages::cannot_prepare, files::system_error_text(errno));
+  const auto mode = fs::status(root, ec).permissions();
+  if (!ec) fs::permissions(staging.path(), mode & fs::perms::mask, ec);
+  if (ec) return fail(messages::cannot_prepare, ec.message());
 
   if (auto swapped = platform::exchange_folders(staging.path(), root); !swapped)
     return fail(messages::cannot_replace, swapped.error());

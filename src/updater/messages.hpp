@@ -18,6 +18,12 @@ inline constexpr const char* cannot_read_package = "Impossible de lire le paquet
 inline constexpr const char* cannot_prepare = "Impossible de préparer la mise à jour : ";  // + error
 inline constexpr const char* cannot_replace = "Impossible de remplacer les fichiers du programme : ";  // + error
 inline constexpr const char* already_running = "Mise à jour déjà en cours";
-inline constexpr const char* http_client = "impossible de créer le client HTTP";
+inline constexpr const char* insecure_address = "Adresse de mise à jour refusée, https requis : ";  // + address
+inline constexpr const char* release_not_named = "La signature de la mise à jour ne nomme pas sa version";
+inline constexpr const char* release_mismatch =
+    "Version signée différente de la version annoncée : ";  // + signed + " ≠ " + announced
+inline constexpr const char* other_platform = "Mise à jour signée pour une autre plateforme : ";  // + platform
+inline constexpr const char* not_newer =
+    "Mise à jour refusée, version pas plus récente que celle en service : ";  // + offered + " ≤ " + running
 
 }  // namespace quorix::updater::messages

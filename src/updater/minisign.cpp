@@ -1,18 +1,14 @@
 #include "updater/minisign.hpp"
 
-#include <fcntl.h>
 #include <sodium.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <vector>
 
-#include "core/files.hpp"
 #include "base/text.hpp"
+#include "platform/mapped_file.hpp"
 #include "updater/messages.hpp"
 #include "updater/updater.hpp"
 
@@ -25,7 +21,6 @@ constexpr std::string_view trusted_prefix = "trusted comment: ";
 constexpr std::string_view key_algorithm = "Ed";
 constexpr std::string_view plain_algorithm = "Ed";   // Ed25519 over the file
 constexpr std::string_view hashed_algorithm = "ED";  // Ed25519 over BLAKE2b-512 of the file
-constexpr size_t hash_chunk = 64 * 1024;
 
 std::optional<std::vector<unsigned char>> base64_decode(std::string_view b64) {
   b64 = text::trim(b64);
@@ -68,56 +63,17 @@ std::optional<Signature> parse_signature(std::string_view file_text) {
   return s;
 }
 
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-std::unexpected<std::string> read_error(int err) {
-  return std::unexpected(messages::cannot_read_package + files::system_error_text(err));
+std::unexpected<std::string> read_error(const std::string& detail) {
+  return std::unexpected(messages::cannot_read_package + detail);
 }
 
-// BLAKE2b-512 of the file, read in chunks.
-std::expected<std::array<unsigned char, crypto_generichash_BYTES_MAX>, std::string> hash_file(int fd) {
-  crypto_generichash_state state;
-  crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
-  std::vector<unsigned char> buffer(hash_chunk);
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return read_error(errno);
-    }
-    if (n == 0) break;
-    crypto_generichash_update(&state, buffer.data(), static_cast<unsigned long long>(n));
-  }
+// The file is mapped rather than read: Ed25519 over the file itself needs it whole at once.
+bool file_signed(std::span<const unsigned char> file, const Signature& s, const minisign::PublicKey& key) {
+  if (s.algorithm == plain_algorithm)
+    return crypto_sign_verify_detached(s.signature.data(), file.data(), file.size(), key.key.data()) == 0;
   std::array<unsigned char, crypto_generichash_BYTES_MAX> hash;
-  crypto_generichash_final(&state, hash.data(), hash.size());
-  return hash;
-}
-
-// Ed25519 over the file itself needs the whole message at once: the file is mapped, not read.
-std::expected<bool, std::string> verify_whole_file(int fd, const Signature& s, const minisign::PublicKey& key) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return read_error(errno);
-  const auto size = static_cast<size_t>(st.st_size);
-  if (size == 0)
-    return crypto_sign_verify_detached(s.signature.data(), nullptr, 0, key.key.data()) == 0;
-  void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-  if (mapped == MAP_FAILED) return read_error(errno);
-  const bool good =
-      crypto_sign_verify_detached(s.signature.data(), static_cast<const unsigned char*>(mapped), size, key.key.data()) == 0;
-  ::munmap(mapped, size);
-  return good;
+  crypto_generichash(hash.data(), hash.size(), file.data(), file.size(), nullptr, 0);
+  return crypto_sign_verify_detached(s.signature.data(), hash.data(), hash.size(), key.key.data()) == 0;
 }
 
 }  // namespace
@@ -147,8 +103,9 @@ std::expected<PublicKey, std::string> parse_public_key(std::string_view b64) {
 
 }  // namespace minisign
 
-std::expected<void, std::string> verify_minisign(const std::filesystem::path& file, std::string_view signature_file_text,
-                                                 std::string_view public_key_b64) {
+std::expected<std::string, std::string> verify_minisign(const std::filesystem::path& file,
+                                                        std::string_view signature_file_text,
+                                                        std::string_view public_key_b64) {
   auto key = minisign::parse_public_key(public_key_b64);
   if (!key) return std::unexpected(key.error());
   if (text::trim(signature_file_text).empty()) return std::unexpected(messages::unsigned_update);
@@ -157,26 +114,16 @@ std::expected<void, std::string> verify_minisign(const std::filesystem::path& fi
   if (sodium_memcmp(signature->key_id.data(), key->key_id.data(), key->key_id.size()) != 0)
     return std::unexpected(messages::unknown_key);
 
-  Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return read_error(errno);
-  bool file_signed = false;
-  if (signature->algorithm == hashed_algorithm) {
-    auto hash = hash_file(fd.get());
-    if (!hash) return std::unexpected(hash.error());
-    file_signed = crypto_sign_verify_detached(signature->signature.data(), hash->data(), hash->size(), key->key.data()) == 0;
-  } else {
-    auto good = verify_whole_file(fd.get(), *signature, *key);
-    if (!good) return std::unexpected(good.error());
-    file_signed = *good;
-  }
-  if (!file_signed) return std::unexpected(messages::bad_signature);
+  auto mapped = platform::MappedFile::open(file);
+  if (!mapped) return read_error(mapped.error());
+  if (!file_signed(mapped->bytes(), *signature, *key)) return std::unexpected(messages::bad_signature);
 
   std::vector<unsigned char> signed_comment(signature->signature.begin(), signature->signature.end());
   signed_comment.insert(signed_comment.end(), signature->trusted_comment.begin(), signature->trusted_comment.end());
   if (crypto_sign_verify_detached(signature->global_signature.data(), signed_comment.data(), signed_comment.size(),
                                   key->key.data()) != 0)
     return std::unexpected(messages::bad_signature);
-  return {};
+  return std::move(signature->trusted_comment);
 }
 
 }  // namespace quorix::updater

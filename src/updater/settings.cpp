@@ -34,6 +34,7 @@ Config config_from_settings() {
   c.public_key = setting("QUORIX_UPDATER_PUBKEY", QUORIX_DEFAULT_UPDATER_PUBKEY);
   auto root = env::get("QUORIX_INSTALL_ROOT");
   c.install_root = root && !root->empty() ? std::filesystem::path(*root) : default_install_root();
+  c.running_version = QUORIX_VERSION;
   return c;
 }
 

@@ -4,9 +4,14 @@
 // check() reads the update manifest (layout in manifest.hpp) on the update host and
 // offers the package of this platform when its version is newer than the running one.
 // download_and_install() streams the package next to the installed program files,
-// verifies its minisign signature against the configured public key, unpacks it into a
+// verifies its minisign signature against the configured public key, and the release that
+// the signature's trusted comment names (release.hpp) against the offer, unpacks it into a
 // staging folder beside the install root and swaps the two folders in one step. On any
 // failure the installed files stay as they were and nothing new is left behind.
+//
+// The manifest itself is not signed, so nothing in it is trusted that the signature does
+// not repeat: only a package signed for the offered version, newer than the running one,
+// is installed. Update hosts are reached over https; plain http only on this machine.
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -21,10 +26,12 @@ struct Config {
   std::string endpoint;                 // address of the update manifest
   std::string public_key;               // Base64 of a minisign public-key file; empty: updates off
   std::filesystem::path install_root;   // folder holding the program files (bin/, share/…); empty: unknown
+  std::string running_version;          // of the installed program: only a newer one is installed
 };
 
 // From the settings: QUORIX_UPDATE_HOST + "/launcher/latest.json", QUORIX_UPDATER_PUBKEY and
-// QUORIX_INSTALL_ROOT, each falling back to its build-time default (README, "Settings").
+// QUORIX_INSTALL_ROOT, each falling back to its build-time default (README, "Settings"); the
+// running version is this build's.
 Config config_from_settings();
 
 struct Offer {
@@ -46,9 +53,10 @@ std::expected<void, std::string> download_and_install(const Config& config, cons
                                                       const Progress& progress);
 
 // Verifies a minisign signature (text of the .minisig file) of the file against a public
-// key given as the Base64 of its .pub file (or as the key line of that file alone).
-std::expected<void, std::string> verify_minisign(const std::filesystem::path& file,
-                                                 std::string_view signature_file_text,
-                                                 std::string_view public_key_b64);
+// key given as the Base64 of its .pub file (or as the key line of that file alone), and
+// returns the trusted comment that it signs.
+std::expected<std::string, std::string> verify_minisign(const std::filesystem::path& file,
+                                                        std::string_view signature_file_text,
+                                                        std::string_view public_key_b64);
 
 }  // namespace quorix::updater

@@ -33,6 +33,9 @@ q.invoke('get_kiosk_on_startup').then((v) => record('roundtrip', String(v)));
 q.invoke('write_game_info', { gameId: 'x' }).catch((err) => record('rejected', String(err && err.message || err)));
 q.invoke('read_game_info', { gameId: '../../x' }).then((v) => record('nulls', String(v)));
 q.invoke('list_monitors').then((m) => record('monitors', JSON.stringify(m)));
+const reach = (path) => fetch(path).then((r) => (r.ok ? r.text() : 'refused'), () => 'refused');
+Promise.all(['/library/game-1', '/escape.txt', '/%2e%2e/secret.txt', '/..%5csecret.txt'].map(reach))
+  .then((got) => record('static', got.map((t) => (t.startsWith('<!doctype') ? 'page' : t)).join(',')));
 Promise.all([
   q.shortcuts.register('CmdOrCtrl+Shift+K', () => q.invoke('apply_kiosk_mode', { enabled: false }).then(() => record('kiosk-off', 'ok'))),
   q.shortcuts.register('CmdOrCtrl+Shift+M', () => q.invoke('apply_kiosk_mode', { enabled: true }).then(() => record('kiosk-on', 'ok'))),
@@ -133,16 +136,20 @@ TEST_F(DesktopShell, OpensBothWindowsAndCarriesCommandsAndEvents) {
   server.route("/a.zip", {200, read(zip)});
   write(ui / "config.js", "window.probeArchive = '" + server.url("/a.zip") + "'; window.probeTarget = '" +
                               (root / "extracted").string() + "';");
+  write(root / "secret.txt", "outside");
+  fs::create_symlink(root / "secret.txt", ui / "escape.txt");
   start_launcher();
 
   auto main = main_window();
   EXPECT_EQ(desktop->size(main), std::make_pair(1280, 800));
 
-  for (const char* id : {"roundtrip", "nulls", "rejected", "monitors"})
+  for (const char* id : {"roundtrip", "nulls", "rejected", "monitors", "static"})
     ASSERT_TRUE(eventually([&] { return !recorded(id).empty(); })) << id;
   EXPECT_EQ(recorded("roundtrip"), "false");
   EXPECT_EQ(recorded("nulls"), "null");
   EXPECT_EQ(recorded("rejected"), "invalid argument `name` for command `write_game_info`: missing required key");
+  // The app scheme serves a route of the page, and nothing through a link out or an escaped path.
+  EXPECT_EQ(recorded("static"), "page,refused,refused,refused");
 
   // install_event is sent from a worker thread of the pool and still reaches the page.
   ASSERT_TRUE(eventually([&] { return !recorded("events").empty(); }));
@@ -240,7 +247,8 @@ TEST_F(DesktopShell, TheUpdaterInstallsOnlyWhatTheConfiguredKeySigned) {
   write(root / "pkg" / "bin" / "VERSION", "9.0.0");
   const auto package = root / "pkg.tar.gz";
   run("bsdtar", {"-czf", package.string(), "-C", (root / "pkg").string(), "."});
-  run("minisign", {"-S", "-s", (keys / "k.key").string(), "-m", package.string(), "-x", (root / "pkg.sig").string()});
+  run("minisign", {"-S", "-s", (keys / "k.key").string(), "-m", package.string(), "-x", (root / "pkg.sig").string(),
+                   "-t", "quorix-launcher 9.0.0 linux-x86_64"});
 
   quorix::test::HttpServer server;
   quorix::json manifest = {{"version", "9.0.0"}, {"notes", "n"}, {"date", "2026-12-01"},

@@ -8,6 +8,7 @@
 
 #include "child.hpp"
 #include "base/json.hpp"
+#include "headless.hpp"
 #include "platform/process.hpp"
 #include "test_env.hpp"
 
@@ -68,24 +69,19 @@ class HeadlessHost : public Hosts {
     write(root / "ui" / "index.html", "<!doctype html><title>Quorix</title>");
     write(root / "ui" / "assets" / "app.js", "console.log(1)");
     write(root / "secret.txt", "outside");
-    host = std::make_unique<quorix::test::Child>(bin("quorix-headless"),
-                                                 std::vector<std::string>{"--port", "0", "--static", (root / "ui").string()});
-    auto line = host->read_line();
-    const std::string prefix = "QUORIX_HEADLESS_READY ";
-    ASSERT_TRUE(line.starts_with(prefix)) << line;
-    auto ready = json::parse(line.substr(prefix.size()));
-    port = ready["port"].get<unsigned short>();
-    token = ready["token"];
-    ASSERT_EQ(ready["url"], "http://127.0.0.1:" + std::to_string(port) + "/?token=" + token);
-    origin = "http://127.0.0.1:" + std::to_string(port);
+    host = std::make_unique<quorix::test::HeadlessHost>(std::vector<std::string>{"--static", (root / "ui").string()});
+    port = host->port;
+    token = host->token;
+    origin = host->origin();
+    ASSERT_EQ(host->url, "http://127.0.0.1:" + std::to_string(port) + "/?token=" + token);
   }
 
   quorix::test::HttpReply post(const std::string& name, const std::string& body, const std::string& headers) {
     return http(port, "POST", "/api/invoke/" + name, headers + "Content-Type: application/json\r\n", body);
   }
-  std::string auth() const { return "X-Quorix-Token: " + token + "\r\nOrigin: " + origin + "\r\n"; }
+  std::string auth() const { return host->auth(); }
 
-  std::unique_ptr<quorix::test::Child> host;
+  std::unique_ptr<quorix::test::HeadlessHost> host;
   unsigned short port = 0;
   std::string token, origin;
 };
@@ -149,7 +145,9 @@ TEST_F(HeadlessHost, ServesTheUiBehindTheTokenCookie) {
   EXPECT_NE(js.headers.find("content-type: text/javascript"), std::string::npos);
   EXPECT_EQ(http(port, "GET", "/library/game-1", cookie).body, "<!doctype html><title>Quorix</title>");
   EXPECT_EQ(http(port, "GET", "/missing.js", cookie).status, 404);
-  for (const char* escape : {"/../secret.txt", "/assets/../../secret.txt", "/%2e%2e/secret.txt"}) {
+  fs::create_symlink(root / "secret.txt", root / "ui" / "escape.txt");
+  for (const char* escape : {"/../secret.txt", "/assets/../../secret.txt", "/%2e%2e/secret.txt", "/escape.txt",
+                             "/..%5csecret.txt", "/%252e%252e/secret.txt"}) {
     EXPECT_EQ(http(port, "GET", escape, cookie).status, 404) << escape;
   }
 }

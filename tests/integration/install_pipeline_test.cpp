@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <functional>
 
 #include "core/files.hpp"
 #include "event_log.hpp"
@@ -41,6 +46,25 @@ class Pipeline : public quorix::test::SandboxTest {
     auto zip = root / ("archive-" + std::to_string(zips_) + ".zip");
     auto out = quorix::platform::process::run("bsdtar", {"-a", "-cf", zip.string(), "-C", dir.string(), "."});
     EXPECT_TRUE(out && out->exit_code == 0);
+    return read(zip);
+  }
+
+  // A ZIP written by Python's zipfile, which sets any mode and extra field: the body calls
+  // add(name, mode, data='', extra=b'') with mode as st_mode (0o100644, 0o120777 for a link).
+  std::string python_zip(const std::string& body) {
+    const auto script = root / "mkzip.py";
+    write(script, "import struct, sys, zipfile\n"
+                  "z = zipfile.ZipFile(sys.argv[1], 'w')\n"
+                  "def add(name, mode, data='', extra=b''):\n"
+                  "    i = zipfile.ZipInfo(name)\n"
+                  "    i.create_system = 3\n"
+                  "    i.external_attr = mode << 16\n"
+                  "    i.extra = extra\n"
+                  "    z.writestr(i, data)\n" +
+                      body + "\nz.close()\n");
+    const auto zip = root / ("python-" + std::to_string(zips_++) + ".zip");
+    auto out = quorix::platform::process::run("python3", {script.string(), zip.string()});
+    EXPECT_TRUE(out && out->exit_code == 0) << (out ? out->err : out.error());
     return read(zip);
   }
 
@@ -256,6 +280,202 @@ TEST_F(Pipeline, CancellingAnUnregisteredInstallIsAnError) {
   quorix::software::CancelRegistration running("steamvr");
   EXPECT_TRUE(invoke_ok("cancel_install", {{"id", "steamvr"}}).is_null());
   EXPECT_TRUE(running.flag()->load());
+}
+
+TEST_F(Pipeline, AServerThatStopsSendingEndsTheInstallWithinTheStallTimeOut) {
+  env.set("QUORIX_HTTP_STALL_TIMEOUT_MS", "1000");
+  server.route("/stuck.zip", {200, "", true, "", 4 << 20, 200'000});
+  const auto started = std::chrono::steady_clock::now();
+  auto r = invoke("download_and_extract_zip", extract_args("stuck", server.url("/stuck.zip"), root / "out"));
+  const auto took = std::chrono::steady_clock::now() - started;
+
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error(), "Aucune donnée reçue pendant 1 s : transfert abandonné pour " + server.url("/stuck.zip"));
+  EXPECT_LT(took, std::chrono::seconds(4));
+  EXPECT_FALSE(events.named("download_progress").empty()) << "part of the body had arrived";
+  EXPECT_EQ(events.install_statuses(), (Statuses{"downloading"}));  // an interrupted body is the command's error alone
+  EXPECT_TRUE(fs::is_empty(temp_folder())) << "neither stuck.zip nor a partial file may stay";
+  EXPECT_FALSE(fs::exists(root / "out"));
+}
+
+// Another user prepared the name of the download folder before the launcher, which runs as
+// root, came to use it. The download must not write through their links, and the installer
+// must run from a file of root's that nobody else can write.
+TEST_F(Pipeline, ADownloadFolderPreparedByAnotherUserIsNeverUsed) {
+  ASSERT_EQ(::geteuid(), 0u) << "this test plays another user against root: run it as root, as scripts/test does";
+  const passwd* nobody = ::getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  const auto precious = root / "precious.txt";
+  const auto theirs = root / "theirs";
+  auto give_away = [&](const fs::path& p) { ASSERT_EQ(::lchown(p.c_str(), nobody->pw_uid, nobody->pw_gid), 0) << p; };
+  auto plant_links = [&](const fs::path& folder) {
+    for (const char* name : {"game.zip", "setup.sh"}) {
+      fs::create_symlink(precious, folder / name);
+      give_away(folder / name);
+    }
+  };
+  struct Case {
+    std::string name;
+    std::function<void()> prepare;
+  };
+  const Case cases[] = {
+      {"their folder with links to root's file",
+       [&] {
+         fs::create_directory(temp_folder());
+         fs::permissions(temp_folder(), fs::perms::all);
+         plant_links(temp_folder());
+         give_away(temp_folder());
+       }},
+      {"the name a link to their folder",
+       [&] {
+         fs::create_directory(theirs);
+         plant_links(theirs);
+         give_away(theirs);
+         fs::create_directory_symlink(theirs, temp_folder());
+         give_away(temp_folder());
+       }},
+      {"a folder of root's that anybody may write in",
+       [&] {
+         fs::create_directory(temp_folder());
+         fs::permissions(temp_folder(), fs::perms::all);
+         plant_links(temp_folder());
+       }},
+  };
+  server.route("/game.zip", {200, make_zip({{"a.txt", "game"}})});
+  server.route("/setup.sh", {200, "#!/bin/sh\nprintf '%s' \"$0\" > \"$QX_MARK\"\n"});
+  env.set("QX_MARK", (root / "installer-path.txt").string());
+
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root / "tmp");
+    fs::remove_all(theirs);
+    fs::create_directories(root / "tmp");
+    write(precious, "précieux");
+    c.prepare();
+
+    auto args = extract_args("game", server.url("/game.zip"), root / "out");
+    args["filename"] = "game.zip";
+    EXPECT_TRUE(invoke_ok("download_and_extract_zip", args).is_null());
+    EXPECT_EQ(read(root / "out" / "a.txt"), "game");
+    EXPECT_TRUE(invoke_ok("download_and_install", {{"id", "tool"}, {"url", server.url("/setup.sh")},
+                                                   {"filename", "setup.sh"}, {"installArgs", json::array()}})
+                    .is_null());
+
+    EXPECT_EQ(read(precious), "précieux");
+    EXPECT_TRUE(fs::is_symlink(temp_folder() / "game.zip")) << "their links are left alone";
+    const fs::path installer = read(root / "installer-path.txt");
+    struct stat file {}, folder {};
+    ASSERT_EQ(::lstat(installer.c_str(), &file), 0) << installer;
+    ASSERT_EQ(::lstat(installer.parent_path().c_str(), &folder), 0) << installer;
+    EXPECT_NE(fs::canonical(installer.parent_path()), fs::canonical(temp_folder()));
+    EXPECT_TRUE(S_ISREG(file.st_mode));
+    EXPECT_EQ(file.st_uid, 0u);
+    EXPECT_EQ(file.st_mode & 022, 0u);
+    EXPECT_TRUE(S_ISDIR(folder.st_mode));
+    EXPECT_EQ(folder.st_uid, 0u);
+    EXPECT_EQ(folder.st_mode & 07777, 0700u);
+  }
+}
+
+TEST_F(Pipeline, OurDownloadFolderIsPrivate) {
+  server.route("/setup.sh", {200, "#!/bin/sh\n"});
+  EXPECT_TRUE(invoke_ok("download_and_install", {{"id", "tool"}, {"url", server.url("/setup.sh")},
+                                                 {"filename", "setup.sh"}, {"installArgs", json::array()}})
+                  .is_null());
+  struct stat folder {}, file {};
+  ASSERT_EQ(::lstat(temp_folder().c_str(), &folder), 0);
+  ASSERT_EQ(::lstat((temp_folder() / "setup.sh").c_str(), &file), 0);
+  EXPECT_TRUE(S_ISDIR(folder.st_mode));
+  EXPECT_EQ(folder.st_uid, ::geteuid());
+  EXPECT_EQ(folder.st_mode & 07777, 0700u);
+  EXPECT_EQ(file.st_mode & 07777, 0700u);
+
+  // A folder of ours from an earlier version, readable by all, is closed rather than left.
+  fs::permissions(temp_folder(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+  EXPECT_TRUE(invoke_ok("download_and_install", {{"id", "tool"}, {"url", server.url("/setup.sh")},
+                                                 {"filename", "setup.sh"}, {"installArgs", json::array()}})
+                  .is_null());
+  EXPECT_EQ(fs::status(temp_folder()).permissions(), fs::perms::owner_all);
+}
+
+TEST_F(Pipeline, UnpackedFilesLoseRaisedRightsAndLinksLeavingTheFolderGo) {
+  write(root / "outside.txt", "outside");
+  server.route("/bits.zip", {200, python_zip(R"(
+add('bin/game', 0o104755, '#!/bin/sh\n')
+add('bin/tool', 0o102755, '#!/bin/sh\n')
+add('shared/', 0o041777)
+add('owned.txt', 0o100644, 'x', struct.pack('<HHBBIBI', 0x7875, 11, 1, 4, 65534, 4, 65534))
+add('escape', 0o120777, '../outside.txt')
+add('absolute', 0o120777, '/etc/passwd')
+add('dangling', 0o120777, '../../nowhere/x')
+add('loop', 0o120777, 'loop')
+add('via', 0o120777, 'absolute')
+add('bin/up', 0o120777, '../../out/../outside.txt')
+add('inside', 0o120777, 'bin/game')
+add('inside_dir', 0o120777, 'bin')
+)")});
+  const auto out = root / "out";
+  EXPECT_TRUE(invoke_ok("download_and_extract_zip", extract_args("bits", server.url("/bits.zip"), out)).is_null());
+
+  for (const char* name : {"bin/game", "bin/tool", "shared", "owned.txt"}) {
+    struct stat st {};
+    ASSERT_EQ(::lstat((out / name).c_str(), &st), 0) << name;
+    EXPECT_EQ(st.st_mode & (S_ISUID | S_ISGID | S_ISVTX), 0u) << name;
+    EXPECT_EQ(st.st_uid, ::geteuid()) << name;
+    EXPECT_EQ(st.st_gid, ::getegid()) << name;
+  }
+  for (const char* name : {"bin/game", "bin/tool"})
+    EXPECT_NE(fs::status(out / name).permissions() & fs::perms::owner_exec, fs::perms::none) << name;
+  for (const char* name : {"escape", "absolute", "dangling", "loop", "via", "bin/up"})
+    EXPECT_FALSE(fs::exists(fs::symlink_status(out / name))) << name;
+  for (const char* name : {"inside", "inside_dir"}) EXPECT_TRUE(fs::is_symlink(out / name)) << name;
+  EXPECT_EQ(read(root / "outside.txt"), "outside");
+}
+
+TEST_F(Pipeline, AnArchiveThatDoesNotFitOrHasNoDirectoryIsNotUnpacked) {
+  // One small entry whose central directory claims a pebibyte, in a ZIP64 extra field.
+  const std::string huge = python_zip("z.writestr('a.bin', 'hello')\nz.filelist[0].file_size = 1 << 50");
+  const std::string normal = make_zip({{"a.bin", "hello"}});
+  std::string far = normal;
+  far.replace(far.size() - 6, 4, std::string(4, '\x7f'));  // the directory's offset, past the end
+  struct Case {
+    std::string name;
+    std::string zip;
+    std::string error_start;
+  };
+  const Case cases[] = {
+      {"huge", huge, "Espace disque insuffisant pour extraire l'archive : 1125899906842624 octets nécessaires, "},
+      {"cut", normal.substr(0, normal.size() - 22), "Archive ZIP illisible : répertoire central absent ou incohérent"},
+      {"far", far, "Archive ZIP illisible : répertoire central absent ou incohérent"},
+  };
+  for (const auto& c : cases) {
+    server.route("/" + c.name + ".zip", {200, c.zip});
+    for (const char* command : {"download_and_extract_zip", "download_zip_and_install_msi"}) {
+      SCOPED_TRACE(c.name + " through " + command);
+      quorix::test::EventLog log;
+      json args = extract_args(c.name, server.url("/" + c.name + ".zip"), root / "out" / c.name);
+      args["msiPath"] = "a.msi";
+      args["installArgs"] = json::array();
+      auto r = invoke(command, args);
+      ASSERT_FALSE(r.has_value());
+      EXPECT_TRUE(r.error().starts_with(c.error_start)) << r.error();
+      EXPECT_EQ(log.install_statuses().back(), "error: " + r.error());
+    }
+    EXPECT_TRUE(fs::is_empty(root / "out" / c.name));
+    EXPECT_TRUE(fs::is_empty(temp_folder() / c.name / "zip_msi"));
+  }
+}
+
+TEST_F(Pipeline, ADownloadThatIsNotAZipIsPreviewedFromItsHeadOnly) {
+  server.route("/page", {200, "<html>", true, "", 128 << 20});
+  rusage before{}, after{};
+  ::getrusage(RUSAGE_SELF, &before);
+  auto r = invoke("download_and_extract_zip", extract_args("page", server.url("/page"), root / "out"));
+  ::getrusage(RUSAGE_SELF, &after);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error(), "Le fichier téléchargé n'est pas un ZIP valide. Début du fichier : <html>" + std::string(114, 'x'));
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 32 * 1024) << "kilobytes more at the peak";
 }
 
 }  // namespace

@@ -229,15 +229,15 @@ TEST_F(Settings, ATokenProtectedForAnotherUserIsNotReadAsText) {
 
 TEST_F(Settings, SessionCacheIsSealedToThisMachine) {
   env.set("QUORIX_SIM_DISK_SERIALS", "DISK-1");
-  const std::string json = R"({"user":{"id":"u1"},"organization":{"id":"o1"}})";
-  write(data_folder() / "session_cache.json", json);  // the older unsealed form is removed
-  invoke_ok("write_cached_session", {{"json", json}});
+  const std::string session = R"({"user":{"id":"u1"},"organization":{"id":"o1"}})";
+  write(data_folder() / "session_cache.json", session);  // the older unsealed form is removed
+  invoke_ok("write_cached_session", {{"json", session}});
   EXPECT_FALSE(fs::exists(data_folder() / "session_cache.json"));
-  EXPECT_EQ(invoke_ok("read_cached_session"), json);
+  EXPECT_EQ(invoke_ok("read_cached_session"), session);
 
   auto content = read(data_folder() / "session_cache.bin");
   EXPECT_TRUE(std::regex_match(content.substr(0, 65), std::regex("[0-9a-f]{64}\n")));
-  EXPECT_EQ(content.substr(65), json);
+  EXPECT_EQ(content.substr(65), session);
 
   auto tampered = content;
   tampered.replace(tampered.find("u1"), 2, "u2");
@@ -248,7 +248,7 @@ TEST_F(Settings, SessionCacheIsSealedToThisMachine) {
   env.set("QUORIX_SIM_DISK_SERIALS", "DISK-2");  // the same file on another machine
   EXPECT_TRUE(invoke_ok("read_cached_session").is_null());
 
-  write(data_folder() / "session_cache.json", json);
+  write(data_folder() / "session_cache.json", session);
   invoke_ok("delete_cached_session");
   EXPECT_FALSE(fs::exists(data_folder() / "session_cache.bin"));
   EXPECT_FALSE(fs::exists(data_folder() / "session_cache.json"));

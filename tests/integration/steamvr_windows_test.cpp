@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "invoke.hpp"
 #include "steamvr/vrserver.hpp"
 #include "steamvr/windows.hpp"
@@ -74,6 +77,27 @@ TEST_F(SteamVrWindows, TheHiderHidesInHiddenModeOnly) {
   set_hidden_mode(true);
   steamvr::start_window_hider();
   EXPECT_TRUE(wait_until([&] { return map_state() == IsUnmapped; }));
+}
+
+TEST_F(SteamVrWindows, AStoppedHiderLeavesTheWindowAloneUntilReset) {
+  using namespace std::chrono_literals;
+  auto& hider = steamvr::window_hider();
+  set_hidden_mode(true);
+  ASSERT_TRUE(hider.reset(10s));
+  steamvr::start_window_hider();
+  ASSERT_TRUE(wait_until([&] { return map_state() == IsUnmapped; }));
+
+  ASSERT_TRUE(hider.stop(10s));
+  ASSERT_TRUE(quorix::platform::top_windows::show(window));
+  ASSERT_TRUE(wait_until([&] { return map_state() == IsViewable; }));
+  steamvr::start_window_hider();  // a stopped service stays stopped
+  std::this_thread::sleep_for(2500ms);
+  EXPECT_EQ(map_state(), IsViewable);
+
+  ASSERT_TRUE(hider.reset(10s));
+  steamvr::start_window_hider();
+  EXPECT_TRUE(wait_until([&] { return map_state() == IsUnmapped; }));
+  EXPECT_TRUE(hider.reset(10s));
 }
 
 TEST_F(SteamVrWindows, PairingShowsTheWindowAndClosingHidesItAgain) {

@@ -76,11 +76,17 @@ Key make_key(const fs::path& dir, const std::string& name) {
   return {sec, base64(slurp(pub))};
 }
 
+// The trusted comment that the release pipeline signs with a package.
+std::string release(const std::string& version, const std::string& platform = "linux-x86_64") {
+  return "quorix-launcher " + version + " " + platform;
+}
+
 // The .minisig text of the file; legacy: algorithm "Ed" over the file instead of its hash.
-std::string sign(const Key& key, const fs::path& file, bool legacy = false) {
+std::string sign(const Key& key, const fs::path& file, bool legacy = false,
+                 const std::string& trusted_comment = release("1.2.0")) {
   const auto sig = fs::path(file.string() + ".minisig");
   std::vector<std::string> args{"-S", "-s", key.secret.string(), "-m", file.string(), "-x", sig.string(),
-                                "-t", "quorix test"};
+                                "-t", trusted_comment};
   if (legacy) args.push_back("-l");
   expect_run("minisign", args);
   auto text = slurp(sig);
@@ -254,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
         SignatureCase{"malformed_public_key", false,
                       [](std::string&, const fs::path&) { return std::string("RWQ-not-a-key"); },
                       messages::bad_public_key}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // ---- check and download_and_install against a local HTTP server
 
@@ -299,7 +305,7 @@ class UpdaterInstall : public UpdaterTest {
       if (content != "/") spill(install_root() / path, content);
     fs::permissions(install_root(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                         fs::perms::others_read | fs::perms::others_exec);
-    config = {server.url("/launcher/latest.json"), keys().ours.public_b64, install_root()};
+    config = {server.url("/launcher/latest.json"), keys().ours.public_b64, install_root(), "1.1.6"};
   }
 
   fs::path programs() const { return root / "programs"; }
@@ -394,7 +400,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, UpdaterCheck,
                                            CheckCase{"pre_release_of_same", "1.9.2-rc.1", linux_package, false},
                                            CheckCase{"newer_for_windows_only", "2.0.0",
                                                      R"("windows-x86_64":{"url":"https://u/w.zip"})", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(UpdaterInstall, CheckFailsWithAReason) {
   struct Case {
@@ -412,6 +418,13 @@ TEST_F(UpdaterInstall, CheckFailsWithAReason) {
        std::string(messages::unreadable_version) + "latest"},
       {"missing", [&](updater::Config& c) { c.endpoint = server.url("/nothing.json"); },
        "Erreur HTTP 404 Not Found pour " + server.url("/nothing.json")},
+      {"plain http beyond this machine",
+       [&](updater::Config& c) {
+         serve_manifest("2.0.0", linux_package);
+         c.endpoint = "http://0.0.0.0:" + std::to_string(server.port()) + "/launcher/latest.json";
+       },
+       std::string(messages::insecure_address) + "http://0.0.0.0:" + std::to_string(server.port()) +
+           "/launcher/latest.json"},
   };
   for (const auto& c : cases) {
     auto config_copy = config;
@@ -523,7 +536,41 @@ INSTANTIATE_TEST_SUITE_P(
                   return r.serve(r.good_package(), keys().ours);
                 },
                 messages::install_root_unknown}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
+
+// A genuinely signed package offered as what it is not: an older release under a manifest
+// that claims a newer one, the running release again, another platform's package, a
+// signature that names no release, or a package over plain http from beyond this machine.
+TEST_F(UpdaterInstall, RefusesWhatTheSignatureDoesNotVouchForLeavingTheInstallAsItWas) {
+  struct Case {
+    const char* name;
+    const char* offered;
+    std::string trusted_comment;
+    std::string expected;
+    std::string host = "127.0.0.1";
+  };
+  const Case cases[] = {
+      {"rollback", "9.9.9", release("0.9.0"), std::string(messages::release_mismatch) + "0.9.0 ≠ 9.9.9"},
+      {"same", "1.1.6", release("1.1.6"), std::string(messages::not_newer) + "1.1.6 ≤ 1.1.6"},
+      {"older", "1.0.0", release("1.0.0"), std::string(messages::not_newer) + "1.0.0 ≤ 1.1.6"},
+      {"other_platform", "1.2.0", release("1.2.0", "windows-x86_64"),
+       std::string(messages::other_platform) + "windows-x86_64"},
+      {"no_release_named", "1.2.0", "quorix test", messages::release_not_named},
+      {"plain_http_elsewhere", "1.2.0", release("1.2.0"), "", "0.0.0.0"},
+  };
+  const auto package = make_package(package_tree);
+  server.route("/p/pkg", reply(200, slurp(package)));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto url = "http://" + c.host + ":" + std::to_string(server.port()) + "/p/pkg";
+    const updater::Offer offer{c.offered, "Corrections", "2025-03-01", url, sign(keys().ours, package, false, c.trusted_comment)};
+    const auto before = snapshot(programs());
+    auto installed = updater::download_and_install(config, offer, {});
+    ASSERT_FALSE(installed);
+    EXPECT_EQ(installed.error(), c.expected.empty() ? std::string(messages::insecure_address) + url : c.expected);
+    EXPECT_EQ(snapshot(programs()), before);
+  }
+}
 
 // ---- against the dev API server, which publishes releases the way the update host does
 

@@ -54,8 +54,9 @@ std::string Child::read_line() {
   }
 }
 
-int connect_loopback(unsigned short port) {
+int connect_loopback(unsigned short port, int receive_buffer) {
   int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (receive_buffer > 0) ::setsockopt(s, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(port);

@@ -16,6 +16,7 @@ class Child {
 
   // The next line of standard output (without its line feed); empty on end of output.
   std::string read_line();
+  pid_t pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;
@@ -29,8 +30,9 @@ struct HttpReply {
   std::string body;
 };
 
-// A TCP connection to 127.0.0.1:port; throws when it is refused.
-int connect_loopback(unsigned short port);
+// A TCP connection to 127.0.0.1:port; throws when it is refused. A receive buffer size given
+// here is set before connecting, which keeps the window the server may fill small.
+int connect_loopback(unsigned short port, int receive_buffer = 0);
 
 // One HTTP/1.1 request to 127.0.0.1:port with "Connection: close"; `extra_headers`
 // are complete header lines ending in CRLF.

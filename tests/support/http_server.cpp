@@ -63,19 +63,41 @@ void HttpServer::serve(int client) {
     if (auto it = routes_.find(path); it != routes_.end()) r = it->second;
   }
   std::string head = "HTTP/1.1 " + std::to_string(r.status) + " Whatever\r\nConnection: close\r\n" + r.extra_headers;
-  if (r.content_length) head += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
+  if (r.content_length) head += "Content-Length: " + std::to_string(r.body.size() + r.filler) + "\r\n";
   head += "\r\n";
   std::string all = head + r.body;
-  size_t off = 0;
-  while (off < all.size()) {
-    ssize_t n = ::send(client, all.data() + off, all.size() - off, MSG_NOSIGNAL);
-    if (n <= 0) break;
-    off += static_cast<size_t>(n);
+  if (r.stop_after) {
+    all.append(std::min(r.filler, *r.stop_after), 'x');
+    send_all(client, std::string_view(all).substr(0, *r.stop_after));
+    stay_silent(client);
+    ::close(client);
+    return;
   }
+  bool sent = send_all(client, all);
+  const std::string block(64 * 1024, 'x');
+  for (std::size_t left = r.filler; sent && left > 0; left -= std::min(left, block.size()))
+    sent = send_all(client, std::string_view(block).substr(0, std::min(left, block.size())));
   ::shutdown(client, SHUT_WR);
   while (::recv(client, buf, sizeof buf, 0) > 0) {
   }
   ::close(client);
+}
+
+bool HttpServer::send_all(int client, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::send(client, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+void HttpServer::stay_silent(int client) {
+  char buf[4096];
+  while (!stopping_) {
+    pollfd p{client, POLLIN, 0};
+    if (::poll(&p, 1, 50) > 0 && ::recv(client, buf, sizeof buf, 0) <= 0) return;
+  }
 }
 
 }  // namespace quorix::test

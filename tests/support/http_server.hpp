@@ -3,6 +3,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -13,6 +14,10 @@ struct Route {
   std::string body;
   bool content_length = true;  // false: the body ends when the connection closes
   std::string extra_headers;   // complete lines ending in CRLF
+  std::size_t filler = 0;      // bytes of 'x' sent after the body, made while sending
+  // Sends only this many bytes of the whole answer, head included, then keeps the
+  // connection open without a word until the client leaves or the server stops.
+  std::optional<std::size_t> stop_after;
 };
 
 class HttpServer {
@@ -25,6 +30,8 @@ class HttpServer {
 
  private:
   void serve(int client);
+  bool send_all(int client, std::string_view bytes);
+  void stay_silent(int client);
   int listener_ = -1;
   unsigned short port_ = 0;
   std::atomic<bool> stopping_{false};

@@ -2,7 +2,6 @@
 // read. The key file's path can be set with QUORIX_PROTECT_KEY_FILE.
 #include "platform/data_protection.hpp"
 
-#include <fcntl.h>
 #include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 #include "platform/environment.hpp"
 #include "base/files.hpp"
 #include "platform/random.hpp"
+#include "platform/unique_files.hpp"
 
 namespace quorix::platform::data_protection {
 
@@ -46,10 +46,10 @@ std::expected<Key, std::string> load_or_create_key() {
 
   Key key;
   random::fill(key.data(), key.size());
-  auto tmp = path;
-  tmp += ".new-" + std::to_string(::getpid());
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return std::unexpected(files::system_error_text(errno));
+  auto created = create_unique_file(path.parent_path(), path.filename().string() + ".new-", "");
+  if (!created) return std::unexpected(created.error());
+  const auto& tmp = created->path;
+  const int fd = created->descriptor;
   bool ok = ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size()) && ::fsync(fd) == 0;
   int err = errno;
   ::close(fd);

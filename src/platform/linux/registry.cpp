@@ -64,6 +64,9 @@ std::string normalize(std::string_view key) {
   return k;
 }
 
+constexpr const char* corrupt_store = "Registre illisible : ";  // + path + " : " + detail
+constexpr const char* not_a_store = "ce n'est pas un registre JSON";
+
 std::string not_found() { return files::system_error_text(ENOENT); }
 std::string access_denied() { return files::system_error_text(EACCES); }
 
@@ -82,20 +85,37 @@ struct Cached {
   std::shared_ptr<const json> doc;
 };
 
-// Callers hold store_mutex.
-std::shared_ptr<const json> load() {
+// The store must be a JSON object whose hives, when present, are objects.
+bool well_formed(const json& doc) {
+  if (!doc.is_object()) return false;
+  for (auto hive : {Hive::local_machine, Hive::current_user})
+    if (auto it = doc.find(hive_name(hive)); it != doc.end() && !it->is_object()) return false;
+  return true;
+}
+
+std::unexpected<std::string> unreadable(const std::filesystem::path& path, const std::string& detail) {
+  return std::unexpected(corrupt_store + path.string() + " : " + detail);
+}
+
+// An absent file is an empty store. A file that cannot be read or parsed is reported, so
+// that a write never replaces it with a store that lost its keys. Callers hold store_mutex.
+std::expected<std::shared_ptr<const json>, std::string> load() {
   static Cached cache;
   static const auto empty = std::make_shared<const json>(json::object());
   auto path = store_path();
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return empty;
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return empty;
+    return unreadable(path, files::system_error_text(errno));
+  }
   if (cache.doc && cache.path == path && cache.size == st.st_size && cache.inode == st.st_ino &&
       cache.mtime.tv_sec == st.st_mtim.tv_sec && cache.mtime.tv_nsec == st.st_mtim.tv_nsec)
     return cache.doc;
+  errno = 0;
   auto bytes = files::read(path);
-  if (!bytes) return empty;
+  if (!bytes) return unreadable(path, files::system_error_text(S_ISDIR(st.st_mode) ? EISDIR : errno ? errno : EIO));
   auto doc = json::parse(*bytes, nullptr, false);
-  if (!doc.is_object()) doc = json::object();
+  if (!well_formed(doc)) return unreadable(path, not_a_store);
   cache = Cached{path, st.st_mtim, st.st_size, st.st_ino, std::make_shared<const json>(std::move(doc))};
   return cache.doc;
 }
@@ -284,7 +304,8 @@ bool is_not_found(const std::string& error) { return error == not_found(); }
 std::expected<void, std::string> open_key(Hive hive, const std::string& key, unsigned access) {
   std::lock_guard lock(store_mutex);
   auto doc = load();
-  if (!key_exists(hive_of(*doc, hive), hive, normalize(key))) return std::unexpected(not_found());
+  if (!doc) return std::unexpected(doc.error());
+  if (!key_exists(hive_of(**doc, hive), hive, normalize(key))) return std::unexpected(not_found());
   if ((access & (access_set_value | access_create_sub_key)) && hive == Hive::local_machine && !elevated())
     return std::unexpected(access_denied());
   return {};
@@ -293,7 +314,8 @@ std::expected<void, std::string> open_key(Hive hive, const std::string& key, uns
 std::expected<Value, std::string> get_value(Hive hive, const std::string& key, const std::string& name) {
   std::lock_guard lock(store_mutex);
   auto doc = load();
-  const auto& h = hive_of(*doc, hive);
+  if (!doc) return std::unexpected(doc.error());
+  const auto& h = hive_of(**doc, hive);
   auto k = normalize(key);
   const json* values = find_key(h, k);
   if (!values || !values->is_object()) return std::unexpected(not_found());
@@ -306,7 +328,9 @@ std::expected<Value, std::string> get_value(Hive hive, const std::string& key, c
 std::expected<void, std::string> set_value(Hive hive, const std::string& key, const std::string& name,
                                            const Value& value) {
   std::lock_guard lock(store_mutex);
-  json doc = *load();
+  auto loaded = load();
+  if (!loaded) return std::unexpected(loaded.error());
+  json doc = **loaded;
   auto& h = hive_of(doc, hive);
   auto k = normalize(key);
   if (auto ok = check_writable(h, hive, k); !ok) return ok;
@@ -319,7 +343,9 @@ std::expected<void, std::string> set_value(Hive hive, const std::string& key, co
 
 std::expected<void, std::string> delete_value(Hive hive, const std::string& key, const std::string& name) {
   std::lock_guard lock(store_mutex);
-  json doc = *load();
+  auto loaded = load();
+  if (!loaded) return std::unexpected(loaded.error());
+  json doc = **loaded;
   auto& h = hive_of(doc, hive);
   auto k = normalize(key);
   if (auto ok = check_writable(h, hive, k); !ok) return ok;
@@ -331,7 +357,8 @@ std::expected<void, std::string> delete_value(Hive hive, const std::string& key,
 std::expected<std::vector<std::string>, std::string> sub_keys(Hive hive, const std::string& key) {
   std::lock_guard lock(store_mutex);
   auto doc = load();
-  const auto& h = hive_of(*doc, hive);
+  if (!doc) return std::unexpected(doc.error());
+  const auto& h = hive_of(**doc, hive);
   auto k = normalize(key);
   if (!key_exists(h, hive, k)) return std::unexpected(not_found());
   std::string prefix = k.empty() ? "" : k + "\\";
@@ -351,7 +378,8 @@ std::expected<std::vector<std::string>, std::string> sub_keys(Hive hive, const s
 std::expected<std::vector<std::string>, std::string> value_names(Hive hive, const std::string& key) {
   std::lock_guard lock(store_mutex);
   auto doc = load();
-  const auto& h = hive_of(*doc, hive);
+  if (!doc) return std::unexpected(doc.error());
+  const auto& h = hive_of(**doc, hive);
   auto k = normalize(key);
   if (!key_exists(h, hive, k)) return std::unexpected(not_found());
   std::vector<std::string> out;

@@ -18,6 +18,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The size the launcher's pipes are created with.
+constexpr DWORD pipe_buffer = 1 << 16;
+// How often pipes are looked at while waiting for output or for room.
+constexpr DWORD poll_ms = 10;
+// The exit code of a killed program: wait() reads it back as -1.
+constexpr UINT killed_code = static_cast<UINT>(-1);
+
 class Handle {
  public:
   Handle() = default;
@@ -125,11 +132,6 @@ std::wstring environment_block(const std::vector<std::pair<std::string, std::str
   return block;
 }
 
-struct Started {
-  Handle process;
-  Handle out, err;
-};
-
 // The child inherits exactly the handles in the list, so a program started at the same
 // time by another thread cannot keep these pipes open.
 class InheritList {
@@ -163,118 +165,225 @@ class InheritList {
   DWORD error_ = ERROR_SUCCESS;
 };
 
-std::expected<void, std::string> make_pipe(Handle& read, Handle& write) {
+// A pipe whose one end the child inherits; the launcher's end is not inheritable.
+std::expected<void, std::string> make_pipe(Handle& read, Handle& write, bool child_reads) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  if (!::CreatePipe(read.out(), write.out(), &inherit, 1 << 16)) return std::unexpected(win32::last_error_text());
-  // Only the child's end is inheritable.
-  if (!::SetHandleInformation(read.get(), HANDLE_FLAG_INHERIT, 0)) return std::unexpected(win32::last_error_text());
+  if (!::CreatePipe(read.out(), write.out(), &inherit, pipe_buffer)) return std::unexpected(win32::last_error_text());
+  if (!::SetHandleInformation(child_reads ? write.get() : read.get(), HANDLE_FLAG_INHERIT, 0))
+    return std::unexpected(win32::last_error_text());
   return {};
 }
 
-std::expected<Started, std::string> start(const std::string& program, const std::vector<std::string>& args,
-                                          const Options& options, bool detach) {
-  Started started;
-  Handle null_in, out_w, err_w;
-  std::unique_ptr<InheritList> inherit;
+// The launcher's own standard error for the child, or NUL when the launcher has none (a
+// windowed program).
+std::expected<Handle, std::string> inheritable_error_stream() {
+  const HANDLE own = ::GetStdHandle(STD_ERROR_HANDLE);
+  HANDLE copy = nullptr;
+  if (own && own != INVALID_HANDLE_VALUE &&
+      ::DuplicateHandle(::GetCurrentProcess(), own, ::GetCurrentProcess(), &copy, 0, TRUE, DUPLICATE_SAME_ACCESS))
+    return Handle(copy);
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  Handle null_out(
+      ::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr));
+  if (!null_out) return std::unexpected(win32::last_error_text());
+  return null_out;
+}
+
+bool kill_on_close(HANDLE job, bool on) {
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = on ? JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE : 0;
+  return ::SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+}
+
+struct StandardHandles {
+  HANDLE in, out, err;
+};
+
+// Creates the process; with standard handles it inherits exactly those, and nothing otherwise.
+std::expected<PROCESS_INFORMATION, std::string> create_process(
+    const std::string& program, const std::vector<std::string>& args,
+    const std::optional<std::filesystem::path>& working_dir,
+    const std::vector<std::pair<std::string, std::string>>& env_overrides, DWORD flags,
+    const std::optional<StandardHandles>& handles) {
   STARTUPINFOEXW info{};
   info.StartupInfo.cb = sizeof info;
-  DWORD flags = CREATE_UNICODE_ENVIRONMENT;
-
-  if (detach) {
-    flags |= DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP;
-  } else {
-    if (options.no_window) flags |= CREATE_NO_WINDOW;
-    if (auto made = make_pipe(started.out, out_w); !made) return std::unexpected(made.error());
-    if (auto made = make_pipe(started.err, err_w); !made) return std::unexpected(made.error());
-    SECURITY_ATTRIBUTES sa{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    null_in = Handle(::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0,
-                                   nullptr));
-    if (!null_in) return std::unexpected(win32::last_error_text());
-    inherit = std::make_unique<InheritList>(std::vector<HANDLE>{null_in.get(), out_w.get(), err_w.get()});
+  flags |= CREATE_UNICODE_ENVIRONMENT;
+  std::unique_ptr<InheritList> inherit;
+  if (handles) {
+    inherit = std::make_unique<InheritList>(std::vector<HANDLE>{handles->in, handles->out, handles->err});
     if (inherit->error() != ERROR_SUCCESS) return std::unexpected(win32::error_text(inherit->error()));
     info.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-    info.StartupInfo.hStdInput = null_in.get();
-    info.StartupInfo.hStdOutput = out_w.get();
-    info.StartupInfo.hStdError = err_w.get();
+    info.StartupInfo.hStdInput = handles->in;
+    info.StartupInfo.hStdOutput = handles->out;
+    info.StartupInfo.hStdError = handles->err;
     info.lpAttributeList = inherit->get();
     flags |= EXTENDED_STARTUPINFO_PRESENT;
   }
 
   std::wstring line = command_line(program, args);
-  std::wstring env = options.env.empty() ? std::wstring() : environment_block(options.env);
-  std::wstring folder = options.working_dir ? options.working_dir->wstring() : std::wstring();
+  std::wstring env = env_overrides.empty() ? std::wstring() : environment_block(env_overrides);
+  std::wstring folder = working_dir ? working_dir->wstring() : std::wstring();
   PROCESS_INFORMATION pi{};
-  if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, detach ? FALSE : TRUE, flags,
+  if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, handles ? TRUE : FALSE, flags,
                         env.empty() ? nullptr : env.data(), folder.empty() ? nullptr : folder.c_str(),
                         &info.StartupInfo, &pi))
     return std::unexpected(win32::last_error_text());
-  ::CloseHandle(pi.hThread);
-  started.process = Handle(pi.hProcess);
-  return started;
+  return pi;
 }
 
-// Reads what the pipe holds without blocking; false once every writer has closed it.
-bool drain(const Handle& pipe, std::string& sink) {
-  char buffer[65536];
-  while (true) {
-    DWORD available = 0;
-    if (!::PeekNamedPipe(pipe.get(), nullptr, 0, nullptr, &available, nullptr)) return false;
-    if (available == 0) return true;
-    DWORD got = 0;
-    if (!::ReadFile(pipe.get(), buffer, std::min<DWORD>(available, sizeof buffer), &got, nullptr)) return false;
-    sink.append(buffer, got);
+// Moves what the pipe holds into `sink` without blocking, and closes the pipe once every
+// writer has closed it. True when bytes came or the pipe closed.
+bool take_available(Handle& pipe, std::string& sink) {
+  if (!pipe) return false;
+  DWORD available = 0;
+  if (!::PeekNamedPipe(pipe.get(), nullptr, 0, nullptr, &available, nullptr)) {
+    pipe.reset();
+    return true;
   }
+  if (available == 0) return false;
+  char buffer[65536];
+  DWORD got = 0;
+  if (!::ReadFile(pipe.get(), buffer, std::min<DWORD>(available, sizeof buffer), &got, nullptr)) {
+    pipe.reset();
+    return true;
+  }
+  sink.append(buffer, got);
+  return true;
+}
+
+DWORD wait_ms(Clock::time_point deadline, DWORD at_most) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return static_cast<DWORD>(std::clamp<long long>(left, 0, at_most));
 }
 
 }  // namespace
 
-std::expected<Output, std::string> run(const std::string& program, const std::vector<std::string>& args,
-                                       const Options& options) {
-  auto started = start(program, args, options, false);
-  if (!started) return std::unexpected(started.error());
+struct Child::System {
+  Handle process, job, input, output, errors;
+  DWORD pid = 0;
 
-  Output result;
-  Handle* pipes[2] = {&started->out, &started->err};
-  std::string* sinks[2] = {&result.out, &result.err};
-  auto drain_all = [&] {
-    for (int i = 0; i < 2; ++i) {
-      if (*pipes[i] && !drain(*pipes[i], *sinks[i])) pipes[i]->reset();
-    }
-  };
-  const auto deadline = options.timeout ? std::optional(Clock::now() + *options.timeout) : std::nullopt;
-
-  // The pipes are emptied every few milliseconds while the program runs, so it never
-  // blocks on a full pipe; output is read until the program ends, and a descendant that
-  // keeps the pipes open (a server the tool started) does not hold the caller up.
-  constexpr DWORD poll_ms = 10;
-  while (true) {
-    drain_all();
-    DWORD wait_ms = poll_ms;
-    if (deadline) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
-      wait_ms = static_cast<DWORD>(std::clamp<long long>(left, 0, poll_ms));
-    }
-    const DWORD waited = ::WaitForSingleObject(started->process.get(), wait_ms);
-    if (waited == WAIT_OBJECT_0) break;
-    if (waited == WAIT_FAILED) return std::unexpected(win32::last_error_text());
-    if (deadline && Clock::now() >= *deadline) {
-      ::TerminateProcess(started->process.get(), 1);
-      ::WaitForSingleObject(started->process.get(), INFINITE);
-      result.timed_out = true;
-      break;
-    }
+  ~System() {
+    if (!process) return;  // the start failed
+    if (::WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT)
+      ::TerminateJobObject(job.get(), killed_code);
+    else
+      (void)kill_on_close(job.get(), false);  // what it started is left alone
   }
-  drain_all();
+};
 
-  DWORD code = 0;
-  if (!result.timed_out && ::GetExitCodeProcess(started->process.get(), &code)) result.exit_code = static_cast<int>(code);
-  return result;
+std::expected<Child, std::string> Child::start(const std::string& program, const std::vector<std::string>& args,
+                                               const ChildOptions& options) {
+  std::unique_ptr<System, Drop> system(new System);
+  Handle in_r, out_w, err_w;
+  if (auto made = make_pipe(in_r, system->input, true); !made) return std::unexpected(made.error());
+  DWORD no_wait = PIPE_READMODE_BYTE | PIPE_NOWAIT;
+  if (!::SetNamedPipeHandleState(system->input.get(), &no_wait, nullptr, nullptr))
+    return std::unexpected(win32::last_error_text());
+  if (auto made = make_pipe(system->output, out_w, false); !made) return std::unexpected(made.error());
+  if (options.error_stream == ErrorStream::capture) {
+    if (auto made = make_pipe(system->errors, err_w, false); !made) return std::unexpected(made.error());
+  } else {
+    auto own = inheritable_error_stream();
+    if (!own) return std::unexpected(own.error());
+    err_w = std::move(*own);
+  }
+
+  // The job exists before the program runs a single instruction, so everything it starts
+  // is in the job too.
+  system->job = Handle(::CreateJobObjectW(nullptr, nullptr));
+  if (!system->job || !kill_on_close(system->job.get(), true)) return std::unexpected(win32::last_error_text());
+  const DWORD flags = CREATE_SUSPENDED | (options.no_window ? CREATE_NO_WINDOW : 0);
+  auto pi = create_process(program, args, options.working_dir, options.env, flags,
+                           StandardHandles{in_r.get(), out_w.get(), err_w.get()});
+  if (!pi) return std::unexpected(pi.error());
+  system->process = Handle(pi->hProcess);
+  system->pid = pi->dwProcessId;
+  Handle thread(pi->hThread);
+  if (!::AssignProcessToJobObject(system->job.get(), system->process.get()) ||
+      ::ResumeThread(thread.get()) == static_cast<DWORD>(-1)) {
+    auto error = win32::last_error_text();
+    ::TerminateProcess(system->process.get(), killed_code);
+    return std::unexpected(error);
+  }
+  return Child(std::move(system), options);
 }
+
+void Child::Drop::operator()(System* system) const { delete system; }
+
+int Child::id() const { return static_cast<int>(system_->pid); }
+
+std::expected<void, std::string> Child::write(std::string_view bytes, std::chrono::milliseconds limit) {
+  auto& input = system_->input;
+  if (!input) return std::unexpected(win32::error_text(ERROR_BROKEN_PIPE));
+  const auto deadline = deadline_after(limit);
+  DWORD piece = pipe_buffer;
+  while (!bytes.empty()) {
+    piece = static_cast<DWORD>(std::min<std::size_t>(piece, bytes.size()));
+    DWORD written = 0;
+    if (!::WriteFile(input.get(), bytes.data(), piece, &written, nullptr))
+      return std::unexpected(win32::last_error_text());
+    if (written > 0) {
+      bytes.remove_prefix(written);
+      piece = pipe_buffer;
+      continue;
+    }
+    // A non-blocking pipe takes a write whole or not at all: halve it until it fits, and
+    // wait only when not even one byte does.
+    if (piece > 1) {
+      piece /= 2;
+      continue;
+    }
+    if (Clock::now() >= deadline) return std::unexpected(input_timed_out);
+    ::Sleep(wait_ms(deadline, poll_ms));
+    piece = pipe_buffer;
+  }
+  return {};
+}
+
+void Child::close_input() { system_->input.reset(); }
+
+bool Child::output_open() const { return static_cast<bool>(system_->output); }
+bool Child::errors_open() const { return static_cast<bool>(system_->errors); }
+
+// Anonymous pipes cannot be waited on, so they are looked at every few milliseconds.
+void Child::pull(Clock::time_point deadline, bool wake_on_exit) {
+  auto& s = *system_;
+  while (true) {
+    const bool out = take_available(s.output, out_);
+    const bool err = take_available(s.errors, err_);
+    if (out || err) return;
+    if (wake_on_exit) {
+      if (::WaitForSingleObject(s.process.get(), wait_ms(deadline, poll_ms)) != WAIT_TIMEOUT) return;
+    } else {
+      if (!s.output && !s.errors) return;
+      ::Sleep(wait_ms(deadline, poll_ms));
+    }
+    if (Clock::now() >= deadline) return;
+  }
+}
+
+std::optional<int> Child::wait(std::chrono::milliseconds limit) {
+  const auto deadline = deadline_after(limit);
+  while (true) {
+    const DWORD waited = ::WaitForSingleObject(system_->process.get(), wait_ms(deadline, INFINITE - 1));
+    if (waited == WAIT_OBJECT_0) break;
+    if (waited == WAIT_FAILED) return -1;
+    if (Clock::now() >= deadline) return std::nullopt;
+  }
+  DWORD code = 0;
+  if (!::GetExitCodeProcess(system_->process.get(), &code)) return -1;
+  return static_cast<int>(code);
+}
+
+void Child::kill() { ::TerminateJobObject(system_->job.get(), killed_code); }
 
 std::expected<void, std::string> spawn_detached(const std::string& program, const std::vector<std::string>& args,
                                                 const Options& options) {
-  auto started = start(program, args, options, true);
-  if (!started) return std::unexpected(started.error());
+  auto pi = create_process(program, args, options.working_dir, options.env, DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP,
+                           std::nullopt);
+  if (!pi) return std::unexpected(pi.error());
+  ::CloseHandle(pi->hThread);
+  ::CloseHandle(pi->hProcess);
   return {};
 }
 

@@ -2,8 +2,7 @@
 
 #include <libsoup/soup.h>
 
-#include "core/files.hpp"
-#include "base/text.hpp"
+#include "shell/common/static_files.hpp"
 
 namespace quorix::shell {
 
@@ -18,19 +17,6 @@ constexpr const char* content_security_policy =
     "connect-src 'self' https: http://127.0.0.1:* http://localhost:*; object-src 'none'; base-uri 'none'; "
     "form-action 'none'; frame-ancestors 'none'";
 
-const char* mime_type(const fs::path& p) {
-  static const std::pair<const char*, const char*> types[] = {
-      {".html", "text/html"}, {".js", "text/javascript"}, {".mjs", "text/javascript"}, {".css", "text/css"},
-      {".json", "application/json"}, {".svg", "image/svg+xml"}, {".png", "image/png"}, {".jpg", "image/jpeg"},
-      {".jpeg", "image/jpeg"}, {".gif", "image/gif"}, {".webp", "image/webp"}, {".ico", "image/x-icon"},
-      {".woff", "font/woff"}, {".woff2", "font/woff2"}, {".ttf", "font/ttf"}, {".txt", "text/plain"},
-      {".wasm", "application/wasm"}};
-  auto ext = p.extension().string();
-  for (auto& [e, t] : types)
-    if (text::iequals_ascii(ext, e)) return t;
-  return "application/octet-stream";
-}
-
 void fail(WebKitURISchemeRequest* request, const char* why) {
   GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, why);
   webkit_uri_scheme_request_finish_error(request, error);
@@ -39,33 +25,22 @@ void fail(WebKitURISchemeRequest* request, const char* why) {
 
 void serve(WebKitURISchemeRequest* request, gpointer data) {
   const auto& root = *static_cast<fs::path*>(data);
-  GUri* uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_NONE, nullptr);
+  GUri* uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_ENCODED_PATH, nullptr);
   if (!uri || g_strcmp0(g_uri_get_host(uri), "localhost") != 0) {
     if (uri) g_uri_unref(uri);
     return fail(request, "unknown host");
   }
-  std::string rel = g_uri_get_path(uri);
+  // The path stays encoded: the shared resolver decodes it once and checks what it decoded.
+  auto file = resolve_static_file(root, g_uri_get_path(uri));
   g_uri_unref(uri);
-  while (!rel.empty() && rel.front() == '/') rel.erase(rel.begin());
-  for (const auto& part : fs::path(rel)) {
-    if (part == "..") return fail(request, "not found");
-  }
+  if (!file) return fail(request, "not found");
 
-  fs::path file = rel.empty() ? root / "index.html" : root / rel;
-  std::error_code ec;
-  if (!fs::is_regular_file(file, ec)) {
-    if (fs::path(rel).has_extension()) return fail(request, "not found");
-    file = root / "index.html";  // a client-side route
-  }
-  auto body = files::read(file);
-  if (!body) return fail(request, "not found");
-
-  GBytes* bytes = g_bytes_new(body->data(), body->size());
+  GBytes* bytes = g_bytes_new(file->body.data(), file->body.size());
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(body->size()));
-  webkit_uri_scheme_response_set_content_type(response, mime_type(file));
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(file->body.size()));
+  webkit_uri_scheme_response_set_content_type(response, std::string(file->mime_type).c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Content-Type", mime_type(file));
+  soup_message_headers_append(headers, "Content-Type", std::string(file->content_type).c_str());
   soup_message_headers_append(headers, "Content-Security-Policy", content_security_policy);
   soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
   soup_message_headers_append(headers, "Referrer-Policy", "no-referrer");

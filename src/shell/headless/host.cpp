@@ -1,7 +1,5 @@
 #include "shell/headless/host.hpp"
 
-#include <sodium.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -9,42 +7,26 @@
 #include <mutex>
 
 #include "base/events.hpp"
-#include "core/files.hpp"
 #include "base/text.hpp"
+#include "platform/hmac.hpp"
 #include "platform/random.hpp"
+#include "shell/common/static_files.hpp"
 
 namespace quorix::headless {
-
-namespace fs = std::filesystem;
 
 namespace {
 
 constexpr const char* token_header = "x-quorix-token";
 constexpr const char* token_cookie = "quorix_token";
-constexpr size_t max_queued_events = 100000;
+// A client that falls this far behind is dropped; it reconnects and starts afresh.
+constexpr std::size_t max_event_backlog_bytes = 256 * 1024;
+constexpr int event_stream_send_buffer = 16 * 1024;
+constexpr auto event_stream_keep_alive = std::chrono::seconds(15);
 
 Response json_error(int status, const std::string& message) {
   ordered_json body;
   body["error"] = message;
   return {status, "application/json", {}, body.dump()};
-}
-
-bool same_secret(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && sodium_memcmp(a.data(), b.data(), a.size()) == 0;
-}
-
-std::string mime_type(const fs::path& p) {
-  static const std::pair<const char*, const char*> types[] = {
-      {".html", "text/html; charset=utf-8"}, {".js", "text/javascript; charset=utf-8"},
-      {".mjs", "text/javascript; charset=utf-8"}, {".css", "text/css; charset=utf-8"},
-      {".json", "application/json"}, {".svg", "image/svg+xml"}, {".png", "image/png"},
-      {".jpg", "image/jpeg"}, {".jpeg", "image/jpeg"}, {".gif", "image/gif"}, {".webp", "image/webp"},
-      {".ico", "image/x-icon"}, {".woff", "font/woff"}, {".woff2", "font/woff2"}, {".ttf", "font/ttf"},
-      {".txt", "text/plain; charset=utf-8"}, {".map", "application/json"}, {".wasm", "application/wasm"}};
-  auto ext = p.extension().string();
-  for (auto& [e, t] : types)
-    if (text::iequals_ascii(ext, e)) return t;
-  return "application/octet-stream";
 }
 
 }  // namespace
@@ -53,7 +35,9 @@ Host::Host(const HostOptions& options, const bridge::Table& table)
     : options_(options),
       table_(table),
       dispatcher_(table, sync_.executor(), ThreadPool::shared()),
-      server_(options.port, [this](const Request& r, Connection& c) { return handle(r, c); }) {
+      server_(
+          options.port, [this](const Request& r) { return deny(r); },
+          [this](const Request& r, Connection& c) { return handle(r, c); }) {
   unsigned char raw[32];
   platform::random::fill(raw, sizeof raw);
   token_ = text::to_hex(raw, sizeof raw);
@@ -71,13 +55,11 @@ std::optional<Response> Host::deny(const Request& req) const {
   std::optional<std::string> presented = req.header(token_header);
   if (!presented) presented = req.query_param("token");
   if (!presented) presented = req.cookie(token_cookie);
-  if (!presented || !same_secret(*presented, token_)) return json_error(401, "missing or wrong token");
+  if (!presented || !platform::equal_in_constant_time(*presented, token_)) return json_error(401, "missing or wrong token");
   return std::nullopt;
 }
 
 std::optional<Response> Host::handle(const Request& req, Connection& conn) {
-  if (auto refused = deny(req)) return refused;
-
   static constexpr std::string_view invoke_prefix = "/api/invoke/";
   if (req.path.starts_with(invoke_prefix)) {
     if (req.method != "POST") return json_error(405, "use POST");
@@ -116,7 +98,7 @@ void Host::stream_events(Connection& conn) {
   struct Queue {
     std::mutex mutex;
     std::condition_variable cv;
-    std::deque<std::string> items;
+    std::string backlog;
     bool overflow = false;
   };
   auto queue = std::make_shared<Queue>();
@@ -124,15 +106,17 @@ void Host::stream_events(Connection& conn) {
     ordered_json message;
     message["event"] = name;
     message["payload"] = payload;
+    const auto item = "data: " + message.dump() + "\n\n";
     std::lock_guard lock(queue->mutex);
-    if (queue->items.size() >= max_queued_events) {
+    if (queue->backlog.size() + item.size() > max_event_backlog_bytes) {
       queue->overflow = true;
-    } else {
-      queue->items.push_back("data: " + message.dump() + "\n\n");
+    } else if (!queue->overflow) {
+      queue->backlog += item;
     }
     queue->cv.notify_one();
   });
 
+  conn.limit_send_buffer(event_stream_send_buffer);
   bool ok = conn.write(
       "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nCache-Control: no-store\r\n"
       "X-Content-Type-Options: nosniff\r\nConnection: keep-alive\r\n\r\nretry: 1000\n\n");
@@ -140,42 +124,26 @@ void Host::stream_events(Connection& conn) {
     std::string batch;
     {
       std::unique_lock lock(queue->mutex);
-      queue->cv.wait_for(lock, std::chrono::seconds(15), [&] { return !queue->items.empty() || queue->overflow; });
-      if (queue->overflow) break;  // a client this far behind reconnects and starts afresh
-      while (!queue->items.empty()) {
-        batch += queue->items.front();
-        queue->items.pop_front();
-      }
+      queue->cv.wait_for(lock, event_stream_keep_alive, [&] { return !queue->backlog.empty() || queue->overflow; });
+      if (queue->overflow) break;
+      batch.swap(queue->backlog);
     }
     ok = conn.write(batch.empty() ? std::string(": keep-alive\n\n") : batch);
   }
   events::sink().unsubscribe(id);
+  // A client that stopped reading would otherwise keep the unsent events in the system.
+  conn.reset_on_close();
 }
 
 Response Host::serve_static(const Request& req) const {
   if (!options_.static_root) return json_error(404, "not found");
-  const auto& root = *options_.static_root;
-  std::string rel = req.path;
-  while (!rel.empty() && rel.front() == '/') rel.erase(rel.begin());
-  for (const auto& part : fs::path(rel)) {
-    if (part == ".." || part.string().find('\\') != std::string::npos) return json_error(404, "not found");
-  }
-  if (rel.find('\0') != std::string::npos) return json_error(404, "not found");
+  auto file = shell::resolve_static_file(*options_.static_root, std::string_view(req.target).substr(0, req.target.find('?')));
+  if (!file) return json_error(404, "not found");
 
-  fs::path file = rel.empty() ? root / "index.html" : root / rel;
-  std::error_code ec;
-  if (!fs::is_regular_file(file, ec)) {
-    // Client-side routes (no file extension) get the application page.
-    if (fs::path(rel).has_extension()) return json_error(404, "not found");
-    file = root / "index.html";
-  }
-  auto body = files::read(file);
-  if (!body) return json_error(404, "not found");
-
-  Response r{200, mime_type(file), {}, std::move(*body)};
-  if (file.filename() == "index.html") {
+  Response r{200, std::string(file->content_type), {}, std::move(file->body)};
+  if (file->app_page) {
     r.headers.emplace_back("Cache-Control", "no-store");
-    if (auto t = req.query_param("token"); t && same_secret(*t, token_)) {
+    if (auto t = req.query_param("token"); t && platform::equal_in_constant_time(*t, token_)) {
       r.headers.emplace_back("Set-Cookie", std::string(token_cookie) + "=" + token_ + "; Path=/; HttpOnly; SameSite=Strict");
     }
   }

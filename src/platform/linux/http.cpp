@@ -1,0 +1,147 @@
+#include "platform/http.hpp"
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+#include "platform/http_common.hpp"
+
+namespace quorix::platform::http {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr long chunk_bytes = 256 * 1024;
+
+struct Transfer {
+  Transfer(const Request& r, const Sink& s, const Progress& p, CURL* c) : request(r), sink(s), progress(p), curl(c) {}
+  const Request& request;
+  const Sink& sink;
+  const Progress& progress;
+  CURL* curl;
+  Clock::time_point started = Clock::now();
+  Clock::time_point last_byte = started;
+  bool redirecting = false;  // the answer being read names a Location
+  std::optional<Head> head;
+  std::uint64_t received = 0;
+  std::optional<Error> error;  // why a callback ended the transfer
+};
+
+bool header_is(std::string_view line, std::string_view name) {
+  if (line.size() <= name.size() || line[name.size()] != ':') return false;
+  for (std::size_t i = 0; i < name.size(); ++i)
+    if ((line[i] | 0x20) != name[i]) return false;
+  return true;
+}
+
+Head read_head(CURL* curl) {
+  Head head;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &head.status);
+  curl_off_t length = -1;
+  curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+  if (length >= 0) head.length = static_cast<std::uint64_t>(length);
+  return head;
+}
+
+bool ok_status(long status) { return status >= 200 && status <= 299; }
+
+// Headers of every answer pass here, those of followed redirects included; the blank line
+// that ends the final one is where the answer counts as received.
+size_t on_header(char* data, size_t size, size_t count, void* user) {
+  auto& t = *static_cast<Transfer*>(user);
+  const size_t n = size * count;
+  t.last_byte = Clock::now();
+  const std::string_view line(data, n);
+  if (line.starts_with("HTTP/")) t.redirecting = false;
+  if (header_is(line, "location")) t.redirecting = true;
+  if (line != "\r\n" && line != "\n") return n;
+
+  const Head head = read_head(t.curl);
+  if (head.status < 200 || (head.status / 100 == 3 && t.redirecting)) return n;
+  t.head = head;
+  if (!ok_status(head.status)) {
+    t.error = status_failure(head.status, t.request.url);
+    return 0;
+  }
+  return n;
+}
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+  auto& t = *static_cast<Transfer*>(user);
+  const size_t n = size * count;
+  t.last_byte = Clock::now();
+  if (auto refused = t.sink(std::string_view(data, n))) {
+    t.error = Error{Failure::sink, std::move(*refused), true};
+    return CURL_WRITEFUNC_ERROR;
+  }
+  t.received += n;
+  if (t.progress) t.progress(t.received, t.head ? t.head->length : std::nullopt);
+  return n;
+}
+
+// libcurl calls this at least once a second, also while nothing arrives.
+int on_tick(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto& t = *static_cast<Transfer*>(user);
+  if (t.request.cancel && t.request.cancel->load()) {
+    t.error = cancelled_failure(t.request, t.head.has_value());
+    return 1;
+  }
+  const auto now = Clock::now();
+  if (now - t.last_byte >= t.request.stall_timeout) {
+    t.error = stalled_failure(t.request, t.head.has_value());
+    return 1;
+  }
+  if (t.request.time_limit && now - t.started >= *t.request.time_limit) {
+    t.error = over_time_failure(t.request, t.head.has_value());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::expected<Head, Error> get(const Request& request, const Sink& sink, const Progress& progress) {
+  if (auto refused = refuse_address(request.url)) return std::unexpected(*refused);
+  static std::once_flag curl_ready;
+  std::call_once(curl_ready, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+
+  CURL* curl = curl_easy_init();
+  if (!curl) return std::unexpected(Error{Failure::request, no_client});
+  Transfer t(request, sink, progress, curl);
+  char error_buffer[CURL_ERROR_SIZE] = {};
+
+  curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, is_https(request.url) ? "https" : "http,https");
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(request.max_redirects));
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connect_timeout.count()));
+  curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, chunk_bytes);
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_tick);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
+
+  const CURLcode rc = curl_easy_perform(curl);
+  if (rc == CURLE_OK && !t.head) t.head = read_head(curl);
+  curl_easy_cleanup(curl);
+
+  if (t.error) return std::unexpected(std::move(*t.error));
+  if (rc != CURLE_OK) {
+    const bool answered = t.head.has_value();
+    return std::unexpected(Error{answered ? Failure::body : Failure::request,
+                                 error_buffer[0] ? std::string(error_buffer) : curl_easy_strerror(rc), answered});
+  }
+  if (!ok_status(t.head->status)) return std::unexpected(status_failure(t.head->status, request.url));
+  return *t.head;
+}
+
+}  // namespace quorix::platform::http

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "http_server.hpp"
+#include "platform/http.hpp"
+#include "test_env.hpp"
+
+namespace {
+
+namespace http = quorix::platform::http;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+struct Outcome {
+  std::expected<http::Head, http::Error> result;
+  std::string body;
+  std::chrono::milliseconds took;
+};
+
+Outcome fetch(const http::Request& request) {
+  Outcome o{std::unexpected(http::Error{http::Failure::request, ""}), "", 0ms};
+  const auto start = Clock::now();
+  o.result = http::get(request, [&](std::string_view chunk) -> std::optional<std::string> {
+    o.body.append(chunk);
+    return std::nullopt;
+  });
+  o.took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+  return o;
+}
+
+quorix::test::Route redirect_to(const std::string& location) {
+  return {302, "", true, "Location: " + location + "\r\n"};
+}
+
+class HttpClient : public ::testing::Test {
+ protected:
+  quorix::test::HttpServer server;
+};
+
+TEST_F(HttpClient, FollowsRedirectsWithinTheirLimitAndOnlyToHttp) {
+  server.route("/a", redirect_to("/b"));
+  server.route("/b", redirect_to(server.url("/c")));
+  server.route("/c", {200, "arrived"});
+  server.route("/ftp", redirect_to("ftp://127.0.0.1/file"));
+  server.route("/file", redirect_to("file:///etc/passwd"));
+
+  http::Request followed(server.url("/a"));
+  auto ok = fetch(followed);
+  ASSERT_TRUE(ok.result) << ok.result.error().message;
+  EXPECT_EQ(ok.result->status, 200);
+  EXPECT_EQ(ok.result->length, 7u);
+  EXPECT_EQ(ok.body, "arrived");
+
+  struct Case {
+    std::string url;
+    int max_redirects;
+  };
+  const Case refused[] = {{server.url("/a"), 1}, {server.url("/ftp"), 10}, {server.url("/file"), 10}};
+  for (const auto& c : refused) {
+    http::Request request(c.url);
+    request.max_redirects = c.max_redirects;
+    auto o = fetch(request);
+    ASSERT_FALSE(o.result) << c.url;
+    EXPECT_EQ(o.result.error().failure, http::Failure::request) << c.url << ": " << o.result.error().message;
+    EXPECT_FALSE(o.result.error().answered) << c.url;
+    EXPECT_EQ(o.body, "") << c.url;
+  }
+}
+
+TEST_F(HttpClient, RefusesAddressesOtherThanHttpBeforeConnecting) {
+  for (const std::string url : {"file:///etc/passwd", "ftp://127.0.0.1/x", "gopher://127.0.0.1/", "/relative"}) {
+    auto o = fetch(http::Request(url));
+    ASSERT_FALSE(o.result) << url;
+    EXPECT_EQ(o.result.error().message, http::unsupported_address + url);
+    EXPECT_EQ(o.body, "");
+  }
+}
+
+TEST_F(HttpClient, AnAnswerOutside2xxEndsBeforeItsBody) {
+  server.route("/gone", {410, "the body of an error page"});
+  auto o = fetch(http::Request(server.url("/gone")));
+  ASSERT_FALSE(o.result);
+  EXPECT_EQ(o.result.error().failure, http::Failure::status);
+  EXPECT_TRUE(o.result.error().answered);
+  EXPECT_EQ(o.result.error().message, "Erreur HTTP 410 Gone pour " + server.url("/gone"));
+  EXPECT_EQ(o.body, "");
+}
+
+TEST_F(HttpClient, ASinkThatRefusesEndsTheTransferWithItsText) {
+  server.route("/big", {200, "", true, "", 4 << 20});
+  std::size_t chunks = 0;
+  auto r = http::get(http::Request(server.url("/big")), [&](std::string_view) -> std::optional<std::string> {
+    return ++chunks == 2 ? std::optional<std::string>("disque plein") : std::nullopt;
+  });
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().failure, http::Failure::sink);
+  EXPECT_EQ(r.error().message, "disque plein");
+  EXPECT_EQ(chunks, 2u);
+}
+
+// A server that goes quiet, before its head or in the middle of its body, is given up
+// after the stall time-out; a cancel flag or a time limit end the wait sooner.
+TEST_F(HttpClient, AQuietServerIsGivenUpAfterTheStallTimeOutOrSooner) {
+  server.route("/quiet", {200, "", true, "", 1 << 20, 0});
+  server.route("/half", {200, "", true, "", 1 << 20, 300'000});
+  std::atomic<bool> cancel{false};
+  struct Case {
+    std::string path;
+    std::chrono::milliseconds stall;
+    std::optional<std::chrono::milliseconds> time_limit;
+    bool cancel;
+    http::Failure failure;
+    bool answered;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"/quiet", 1000ms, {}, false, http::Failure::stalled, false,
+       "Aucune donnée reçue pendant 1 s : transfert abandonné pour " + server.url("/quiet")},
+      {"/half", 1500ms, {}, false, http::Failure::stalled, true,
+       "Aucune donnée reçue pendant 1500 ms : transfert abandonné pour " + server.url("/half")},
+      {"/half", 60'000ms, 1000ms, false, http::Failure::over_time, true,
+       "Temps imparti écoulé après 1 s : transfert abandonné pour " + server.url("/half")},
+      {"/half", 60'000ms, {}, true, http::Failure::cancelled, true, "Transfert annulé pour " + server.url("/half")},
+  };
+  for (const auto& c : cases) {
+    http::Request request(server.url(c.path));
+    request.stall_timeout = c.stall;
+    request.time_limit = c.time_limit;
+    request.cancel = &cancel;
+    cancel = false;
+    std::jthread canceller;
+    if (c.cancel) canceller = std::jthread([&] {
+      std::this_thread::sleep_for(500ms);
+      cancel = true;
+    });
+    auto o = fetch(request);
+    ASSERT_FALSE(o.result) << c.message;
+    EXPECT_EQ(o.result.error().failure, c.failure) << c.message;
+    EXPECT_EQ(o.result.error().answered, c.answered) << c.message;
+    EXPECT_EQ(o.result.error().message, c.message);
+    const auto waited = c.time_limit ? *c.time_limit : c.cancel ? 500ms : c.stall;
+    EXPECT_GE(o.took, waited) << c.message;
+    EXPECT_LT(o.took, waited + 2500ms) << c.message;
+    if (c.answered) {
+      EXPECT_GT(o.body.size(), 0u) << c.message;
+      EXPECT_LT(o.body.size(), 300'000u) << c.message;
+    } else {
+      EXPECT_EQ(o.body, "") << c.message;
+    }
+  }
+}
+
+TEST(HttpClientSettings, TheStallTimeOutIsASetting) {
+  quorix::test::ScopedEnv env;
+  env.unset("QUORIX_HTTP_STALL_TIMEOUT_MS");
+  EXPECT_EQ(http::default_stall_timeout(), 60'000ms);
+  env.set("QUORIX_HTTP_STALL_TIMEOUT_MS", "750");
+  EXPECT_EQ(http::default_stall_timeout(), 750ms);
+  EXPECT_EQ(http::Request("http://x/").stall_timeout, 750ms);
+  for (const char* bad : {"", "0", "-5", "12s", "abc"}) {
+    env.set("QUORIX_HTTP_STALL_TIMEOUT_MS", bad);
+    EXPECT_EQ(http::default_stall_timeout(), 60'000ms) << bad;
+  }
+}
+
+}  // namespace
