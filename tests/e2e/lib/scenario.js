@@ -5,8 +5,10 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs/promises';
 import path from 'node:path';
+import { after, before } from 'node:test';
 import { ARTIFACTS_DIR } from './paths.js';
-import { startDevServer, startHeadless, tempDir } from './stack.js';
+import { freePort } from './processes.js';
+import { buildUi, launchChromium, startDevServer, startHeadless, tempDir } from './stack.js';
 
 const UI_TIMEOUT = 15_000;
 
@@ -89,6 +91,29 @@ export function scenarioRunner(run) {
       await fs.rm(dbDir, { recursive: true, force: true });
     }
   };
+}
+
+/**
+ * What the scenarios of one suite share, set up by the suite's before hook and ended by
+ * its after hook: a free port for the API server, the UI built for that origin, Chromium.
+ * @returns {(name: string, body: (env: any) => Promise<void>, options?: { machines?: number }) => Promise<void>}
+ */
+export function suiteScenarios() {
+  let scenario;
+  let uiDir;
+  let browser;
+  before(async () => {
+    const apiPort = await freePort();
+    uiDir = await buildUi(`http://127.0.0.1:${apiPort}`);
+    browser = await launchChromium();
+    scenario = scenarioRunner({ apiPort, uiDir, browser });
+    await fs.mkdir(ARTIFACTS_DIR, { recursive: true });
+  });
+  after(async () => {
+    await browser?.close();
+    if (uiDir) await fs.rm(uiDir, { recursive: true, force: true });
+  });
+  return (name, body, options) => scenario(name, body, options);
 }
 
 export async function expectPath(page, pathname) {

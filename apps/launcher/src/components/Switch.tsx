@@ -6,11 +6,10 @@ interface Props {
   checked: boolean;
   /** Asked for the opposite of `checked`; the owner decides whether it takes. */
   onChange(checked: boolean): void;
-  disabled?: boolean;
 }
 
 /** An on/off option with its explanation: a button with the role switch. */
-export function Switch({ label, description, checked, onChange, disabled = false }: Props) {
+export function Switch({ label, description, checked, onChange }: Props) {
   const id = useId();
   return (
     <div className="setting">
@@ -29,7 +28,6 @@ export function Switch({ label, description, checked, onChange, disabled = false
         aria-checked={checked}
         aria-labelledby={`${id}-label`}
         aria-describedby={`${id}-desc`}
-        disabled={disabled}
         onClick={() => onChange(!checked)}
       />
     </div>

@@ -1,5 +1,4 @@
 import { ArrowLeftRight, Check, Copy, Fingerprint, Pencil, RefreshCw } from 'lucide-react';
-import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { Organization } from '../api/types';
 import { hyphenateJoinCode } from '../auth/joinCode';
@@ -7,7 +6,7 @@ import { NameEditor } from '../components/NameEditor';
 import { Section } from '../components/Section';
 import { useCopied } from '../components/useCopied';
 import type { Permissions } from './roles';
-import { useOrganizationEdits } from './useOrganizationEdits';
+import { useOrganizationEdits, useRenameEditor } from './useOrganizationEdits';
 
 const COPIED_MS = 1500;
 
@@ -22,30 +21,20 @@ export function IdentitySection({ organization, permissions, onSwitch }: Props) 
   const { t } = useTranslation();
   const edits = useOrganizationEdits();
   const { copied, copy } = useCopied(COPIED_MS);
-  const [editing, setEditing] = useState(false);
-  const [nameInput, setNameInput] = useState('');
+  const name = useRenameEditor(edits, organization.name, t('organization.errors.rename_failed'), 'trimmed');
   const code = organization.join_code ? hyphenateJoinCode(organization.join_code) : null;
-
-  const save = async () => {
-    const name = nameInput.trim();
-    if (!name || name === organization.name) {
-      setEditing(false);
-      return;
-    }
-    if (await edits.rename(name, t('organization.errors.rename_failed'))) setEditing(false);
-  };
 
   return (
     <Section icon={<Fingerprint size={16} />} title={t('organization.identity.title')}>
       <div className="field-row">
         <span className="field-label">{t('organization.identity.name_label')}</span>
-        {editing ? (
+        {name.editing ? (
           <NameEditor
             label={t('organization.identity.name_label')}
-            value={nameInput}
-            onChange={setNameInput}
-            onSave={() => void save()}
-            onCancel={() => setEditing(false)}
+            value={name.text}
+            onChange={name.setText}
+            onSave={() => void name.save()}
+            onCancel={name.cancel}
             saving={edits.renaming}
             saveDisabled={false}
             saveLabel={t('organization.identity.save')}
@@ -60,10 +49,7 @@ export function IdentitySection({ organization, permissions, onSwitch }: Props) 
               <button
                 type="button"
                 className="btn btn-small"
-                onClick={() => {
-                  setNameInput(organization.name);
-                  setEditing(true);
-                }}
+                onClick={name.start}
               >
                 <Pencil size={13} /> {t('organization.identity.edit')}
               </button>

@@ -1,4 +1,5 @@
 import { useMutation } from '@tanstack/react-query';
+import { useState } from 'react';
 import type { Organization } from '../api/types';
 import { errorText } from '../bridge';
 import { storeOrganization } from '../session/sessionSync';
@@ -45,6 +46,36 @@ export function useOrganizationEdits() {
         alertFailure(e, fallback);
         return false;
       }
+    },
+  };
+}
+
+export type OrganizationEdits = ReturnType<typeof useOrganizationEdits>;
+
+/**
+ * The organization's name edited in place. A blank name, or the current one, closes the
+ * editor without a request; a failed rename keeps it open. `send` says whether the
+ * server gets the text as typed or trimmed.
+ */
+export function useRenameEditor(edits: OrganizationEdits, current: string, fallback: string, send: 'as typed' | 'trimmed') {
+  const [editing, setEditing] = useState(false);
+  const [text, setText] = useState('');
+  return {
+    editing,
+    text,
+    setText,
+    start() {
+      setText(current);
+      setEditing(true);
+    },
+    cancel: () => setEditing(false),
+    async save() {
+      const trimmed = text.trim();
+      if (!trimmed || trimmed === current) {
+        setEditing(false);
+        return;
+      }
+      if (await edits.rename(send === 'trimmed' ? trimmed : text, fallback)) setEditing(false);
     },
   };
 }

@@ -1,5 +1,4 @@
 import { Check, Copy, Pencil, RefreshCw, UserRound, X } from 'lucide-react';
-import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { Organization } from '../api/types';
 import { displayJoinCode, NO_JOIN_CODE } from '../auth/joinCode';
@@ -7,7 +6,7 @@ import { NameEditor } from '../components/NameEditor';
 import { Section } from '../components/Section';
 import { useCopied } from '../components/useCopied';
 import { useMembers } from '../organization/useMembers';
-import { useOrganizationEdits } from '../organization/useOrganizationEdits';
+import { useOrganizationEdits, useRenameEditor } from '../organization/useOrganizationEdits';
 import { useSessionStore } from '../stores/sessionStore';
 import { TEXTS } from './texts';
 
@@ -19,32 +18,22 @@ function OrganizationRows({ organization }: { organization: Organization }) {
   const { permissions } = useMembers(organization.id);
   const edits = useOrganizationEdits();
   const { copied, copy } = useCopied(COPIED_MS);
-  const [editing, setEditing] = useState(false);
-  const [text, setText] = useState('');
+  const name = useRenameEditor(edits, organization.name, TEXTS.renameFailed, 'as typed');
   const code = displayJoinCode(organization.join_code);
-
-  const save = async () => {
-    const trimmed = text.trim();
-    if (!trimmed || trimmed === organization.name) {
-      setEditing(false);
-      return;
-    }
-    if (await edits.rename(text, TEXTS.renameFailed)) setEditing(false);
-  };
 
   return (
     <>
       <dt>{t('settings.account.organization')}</dt>
       <dd>
-        {editing ? (
+        {name.editing ? (
           <NameEditor
             label={t('settings.account.organization')}
-            value={text}
-            onChange={setText}
-            onSave={() => void save()}
-            onCancel={() => setEditing(false)}
+            value={name.text}
+            onChange={name.setText}
+            onSave={() => void name.save()}
+            onCancel={name.cancel}
             saving={edits.renaming}
-            saveDisabled={!text.trim()}
+            saveDisabled={!name.text.trim()}
             saveLabel={TEXTS.save}
             saveContent={<Check size={14} />}
             cancelLabel={TEXTS.cancel}
@@ -59,10 +48,7 @@ function OrganizationRows({ organization }: { organization: Organization }) {
                 className="btn btn-ghost btn-icon"
                 title={TEXTS.edit}
                 aria-label={TEXTS.edit}
-                onClick={() => {
-                  setText(organization.name);
-                  setEditing(true);
-                }}
+                onClick={name.start}
               >
                 <Pencil size={14} />
               </button>

@@ -1,16 +1,11 @@
+import type { UpdateState } from '../stores/updateStore';
 import { TEXTS, UPDATE_STATUS } from './texts';
 
 /** What the update status needs of the update store. */
-export interface UpdateView {
-  available: boolean;
-  version: string | null;
-  checking: boolean;
-  downloading: boolean;
-  progress: number;
-  error: string | null;
-  lastCheckedAt: Date | null;
-  hasCheckedOnce: boolean;
-}
+export type UpdateView = Pick<
+  UpdateState,
+  'available' | 'version' | 'checking' | 'downloading' | 'progress' | 'error' | 'lastCheckedAt' | 'hasCheckedOnce'
+>;
 
 /** The line under "Mises à jour": an error first, then a download, a check, a ready update, the last check. */
 export function updateStatusLine(u: UpdateView): string {
