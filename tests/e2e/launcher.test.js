@@ -4,36 +4,15 @@
 
 import assert from 'node:assert/strict';
 import fs from 'node:fs/promises';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import { fakeShellScript } from '../../apps/launcher/src/testing/fakeShell.js';
-import { ARTIFACTS_DIR } from './lib/paths.js';
-import { freePort } from './lib/processes.js';
-import { exists, expectPath, scenarioRunner } from './lib/scenario.js';
-import { buildUi, launchChromium } from './lib/stack.js';
+import { exists, expectPath, suiteScenarios } from './lib/scenario.js';
 
 const PASSWORD = 'correct-horse-42';
 const SESSION_COOKIE = 'better-auth.session_token';
 const OFFLINE_TEXT = 'Mode hors ligne — données mises en cache';
 
-let apiPort;
-let apiOrigin;
-let uiDir;
-let browser;
-let scenario;
-
-before(async () => {
-  apiPort = await freePort();
-  apiOrigin = `http://127.0.0.1:${apiPort}`;
-  uiDir = await buildUi(apiOrigin);
-  browser = await launchChromium();
-  scenario = scenarioRunner({ apiPort, uiDir, browser });
-  await fs.mkdir(ARTIFACTS_DIR, { recursive: true });
-});
-
-after(async () => {
-  await browser?.close();
-  if (uiDir) await fs.rm(uiDir, { recursive: true, force: true });
-});
+const scenario = suiteScenarios();
 
 async function signIn(page, email, password) {
   await page.getByLabel('Email', { exact: true }).fill(email);

@@ -4,33 +4,14 @@
 
 import assert from 'node:assert/strict';
 import fs from 'node:fs/promises';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import { fakeShellScript } from '../../apps/launcher/src/testing/fakeShell.js';
-import { ARTIFACTS_DIR } from './lib/paths.js';
-import { freePort } from './lib/processes.js';
-import { exists, expectPath, scenarioRunner } from './lib/scenario.js';
-import { buildUi, launchChromium } from './lib/stack.js';
+import { exists, expectPath, suiteScenarios } from './lib/scenario.js';
 
 const INSTALL_TIMEOUT = 30_000;
 const RECORD_MEMBERS = ['game_id', 'name', 'version', 'launch_exe', 'cover_url'];
 
-let apiPort;
-let uiDir;
-let browser;
-let scenario;
-
-before(async () => {
-  apiPort = await freePort();
-  uiDir = await buildUi(`http://127.0.0.1:${apiPort}`);
-  browser = await launchChromium();
-  scenario = scenarioRunner({ apiPort, uiDir, browser });
-  await fs.mkdir(ARTIFACTS_DIR, { recursive: true });
-});
-
-after(async () => {
-  await browser?.close();
-  if (uiDir) await fs.rm(uiDir, { recursive: true, force: true });
-});
+const scenario = suiteScenarios();
 
 const TEXTS = {
   en: { email: 'Email', password: 'Password', login: 'Log in', title: 'My Library' },

@@ -9,6 +9,8 @@ import { SessionSync } from './session/SessionSync';
 const LoginPage = lazy(() => import('./pages/LoginPage'));
 const RegisterPage = lazy(() => import('./pages/RegisterPage'));
 const LibraryPage = lazy(() => import('./pages/LibraryPage'));
+const OrganizationPage = lazy(() => import('./pages/OrganizationPage'));
+const SettingsPage = lazy(() => import('./pages/SettingsPage'));
 
 export function App() {
   return (
@@ -27,6 +29,8 @@ export function App() {
             }
           >
             <Route index element={<LibraryPage />} />
+            <Route path="/organization" element={<OrganizationPage />} />
+            <Route path="/settings" element={<SettingsPage />} />
           </Route>
           <Route path="*" element={<Navigate to="/" replace />} />
         </Routes>

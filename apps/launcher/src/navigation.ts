@@ -1,4 +1,4 @@
-import { LibraryBig, type LucideIcon } from 'lucide-react';
+import { Building2, LibraryBig, Settings, type LucideIcon } from 'lucide-react';
 
 /** One link of the navigation rail; pages add theirs here as they are built. */
 export interface NavItem {
@@ -10,4 +10,8 @@ export interface NavItem {
   placement?: 'top' | 'bottom';
 }
 
-export const NAV_ITEMS: readonly NavItem[] = [{ path: '/', icon: LibraryBig, titleKey: 'library.title' }];
+export const NAV_ITEMS: readonly NavItem[] = [
+  { path: '/', icon: LibraryBig, titleKey: 'library.title' },
+  { path: '/settings', icon: Settings, titleKey: 'settings.title' },
+  { path: '/organization', icon: Building2, titleKey: 'organization.title', placement: 'bottom' },
+];

@@ -1,61 +1,78 @@
-// One scenario: a fresh machine (headless host), a fresh API server on the port the UI
-// was built for, and a fresh browser context. On failure the page is kept as a screenshot.
+// One scenario: a fresh machine (headless host), or several, a fresh API server on the port
+// the UI was built for, and a fresh browser context. On failure the page is kept as a
+// screenshot.
 
 import assert from 'node:assert/strict';
 import fs from 'node:fs/promises';
 import path from 'node:path';
+import { after, before } from 'node:test';
 import { ARTIFACTS_DIR } from './paths.js';
-import { startDevServer, startHeadless, tempDir } from './stack.js';
+import { freePort } from './processes.js';
+import { buildUi, launchChromium, startDevServer, startHeadless, tempDir } from './stack.js';
 
 const UI_TIMEOUT = 15_000;
 
 /**
  * @param {{ apiPort: number, uiDir: string, browser: import('playwright-core').Browser }} run
- * @returns {(name: string, body: (env: any) => Promise<void>) => Promise<void>}
+ * @returns {(name: string, body: (env: any) => Promise<void>, options?: { machines?: number }) => Promise<void>}
  */
 export function scenarioRunner(run) {
-  return async function scenario(name, body) {
-    const host = await startHeadless(run.uiDir);
+  return async function scenario(name, body, { machines = 1 } = {}) {
+    // Each machine keeps its own sign-in (machine token, cached session), as venue PCs do.
+    const hosts = [];
+    for (let i = 0; i < machines; i++) hosts.push(await startHeadless(run.uiDir));
+    const host = hosts[0];
+    const uiOrigin = hosts.map((h) => h.origin).join(',');
     const dbDir = await tempDir('db');
     const dbFile = path.join(dbDir, 'api.sqlite');
-    let api = await startDevServer({ port: run.apiPort, dbFile, uiOrigin: host.origin });
-    const context = await run.browser.newContext({ locale: 'en-US', viewport: { width: 1280, height: 800 } });
-    context.setDefaultTimeout(UI_TIMEOUT);
-    const page = await context.newPage();
+    let api = await startDevServer({ port: run.apiPort, dbFile, uiOrigin });
     const pageErrors = [];
-    page.on('pageerror', (e) => pageErrors.push(e.message));
-    // Refused requests (wrong password, server stopped) are expected; anything else, such as
-    // a Content-Security-Policy refusal, is not.
-    page.on('console', (m) => {
-      if (m.type() === 'error' && !m.text().startsWith('Failed to load resource')) pageErrors.push(m.text());
-    });
+    const contexts = [];
+    /** A browser of its own (cookies, storage), whose page errors fail the scenario too. */
+    const openBrowser = async () => {
+      const context = await run.browser.newContext({ locale: 'en-US', viewport: { width: 1280, height: 800 } });
+      contexts.push(context);
+      context.setDefaultTimeout(UI_TIMEOUT);
+      const page = await context.newPage();
+      page.on('pageerror', (e) => pageErrors.push(e.message));
+      // Refused requests (wrong password, server stopped) are expected; anything else, such as
+      // a Content-Security-Policy refusal, is not.
+      page.on('console', (m) => {
+        if (m.type() === 'error' && !m.text().startsWith('Failed to load resource')) pageErrors.push(m.text());
+      });
+      return { context, page };
+    };
+    const { context, page } = await openBrowser();
     const env = {
       host,
+      /** Every machine of the scenario, the first being `host`. */
+      machines: hosts,
       page,
       context,
+      openBrowser,
       get api() {
         return api;
       },
-      /** The launcher's address (with its token) in a given language. */
-      url: (lng) => `${host.url}&lng=${lng}`,
+      /** The launcher's address (with its token) in a given language, on `host` unless another machine is given. */
+      url: (lng, on = host) => `${on.url}&lng=${lng}`,
       async stopApi() {
         await api.stop();
       },
       async restartApi() {
-        api = await startDevServer({ port: run.apiPort, dbFile, uiOrigin: host.origin });
+        api = await startDevServer({ port: run.apiPort, dbFile, uiOrigin });
       },
       dataFile: (file) => path.join(host.dataDir, file),
       /** A file in a game's folder on this machine. */
       gameFile: (gameId, ...parts) => path.join(host.gamesDir, gameId, ...parts),
       /** Screenshot once the entrance and fade animations have settled. */
-      async shot(file) {
-        await page.waitForFunction(() =>
+      async shot(file, target = page) {
+        await target.waitForFunction(() =>
           [...document.querySelectorAll('.auth-card, .form-error, .dialog, .dialog-backdrop')].every((e) => {
             const style = getComputedStyle(e);
             return style.opacity === '1' && (style.transform === 'none' || style.transform === 'matrix(1, 0, 0, 1, 0, 0)');
           }),
         );
-        await page.screenshot({ path: path.join(ARTIFACTS_DIR, file) });
+        await target.screenshot({ path: path.join(ARTIFACTS_DIR, file) });
       },
     };
     try {
@@ -65,13 +82,38 @@ export function scenarioRunner(run) {
       await page.screenshot({ path: path.join(ARTIFACTS_DIR, `failure-${name}.png`) }).catch(() => {});
       throw e;
     } finally {
-      await context.close();
+      for (const c of contexts) await c.close();
       await api.stop();
-      await host.stop();
-      await host.remove();
+      for (const h of hosts) {
+        await h.stop();
+        await h.remove();
+      }
       await fs.rm(dbDir, { recursive: true, force: true });
     }
   };
+}
+
+/**
+ * What the scenarios of one suite share, set up by the suite's before hook and ended by
+ * its after hook: a free port for the API server, the UI built for that origin, Chromium.
+ * @returns {(name: string, body: (env: any) => Promise<void>, options?: { machines?: number }) => Promise<void>}
+ */
+export function suiteScenarios() {
+  let scenario;
+  let uiDir;
+  let browser;
+  before(async () => {
+    const apiPort = await freePort();
+    uiDir = await buildUi(`http://127.0.0.1:${apiPort}`);
+    browser = await launchChromium();
+    scenario = scenarioRunner({ apiPort, uiDir, browser });
+    await fs.mkdir(ARTIFACTS_DIR, { recursive: true });
+  });
+  after(async () => {
+    await browser?.close();
+    if (uiDir) await fs.rm(uiDir, { recursive: true, force: true });
+  });
+  return (name, body, options) => scenario(name, body, options);
 }
 
 export async function expectPath(page, pathname) {

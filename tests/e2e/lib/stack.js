@@ -55,6 +55,7 @@ export async function startHeadless(staticDir) {
   const ready = await proc.ready;
   return {
     ...ready,
+    home,
     origin: `http://127.0.0.1:${ready.port}`,
     dataDir: path.join(appData, 'Quorix'),
     gamesDir: path.join(localAppData, 'Quorix', 'Games'),

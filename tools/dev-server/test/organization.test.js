@@ -1,6 +1,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { JOIN_CODE_PATTERN } from '../src/joincode.js';
+import { MSG } from '../src/messages.js';
 import { Client, startTestServer } from './helpers.js';
 
 /** @typedef {import('./helpers.js').Row} Row */
@@ -82,6 +83,42 @@ test('only the owner changes roles and removes members, never an owner or themse
   assert.deepEqual(after.map((/** @type {Row} */ m) => [m.name, m.role]), [['Olga Owner', 'owner'], ['Adam Admin', 'member'], ['Mia Member', 'admin']]);
   assert.equal((await other.get('/api/user/organization/members')).status, 403, 'removed member lost access');
   assert.equal((await other.data(other.get('/api/user/me'))).organization, null);
+});
+
+test('each refusal of a rename, a new code, a role change or a removal is an envelope error that changes nothing', async () => {
+  const { org, owner, admin, member, idOf } = await team();
+  // A second owner, as a database can hold: no owner removes or demotes another.
+  await new Client(server.url).register({ name: 'Cora Co-owner', setup: { join_code: org.join_code } });
+  const ids = {
+    owner: await idOf('Olga Owner'), member: await idOf('Mia Member'), other: await idOf('Omar Other'), coOwner: await idOf('Cora Co-owner'),
+  };
+  server.store.setRole(ids.coOwner, 'owner');
+  const rename = (/** @type {Client} */ c) => c.put('/api/user/organization', { name: 'Taken over' });
+  const regenerate = (/** @type {Client} */ c) => c.post('/api/user/organization/regenerate-code', {});
+  const role = (/** @type {Client} */ c, /** @type {string} */ id) => c.patch(`/api/user/organization/members/${id}/role`, { role: 'admin' });
+  const remove = (/** @type {Client} */ c, /** @type {string} */ id) => c.delete(`/api/user/organization/members/${id}`);
+  const cases = /** @type {[string, () => ReturnType<Client['get']>, number, string][]} */ ([
+    ['member renames', () => rename(member), 403, MSG.MANAGERS_ONLY],
+    ['member regenerates the code', () => regenerate(member), 403, MSG.MANAGERS_ONLY],
+    ['member changes a role', () => role(member, ids.other), 403, MSG.OWNER_ONLY],
+    ['member removes a member', () => remove(member, ids.other), 403, MSG.OWNER_ONLY],
+    ['member removes the owner', () => remove(member, ids.owner), 403, MSG.OWNER_ONLY],
+    ['admin changes a role', () => role(admin, ids.member), 403, MSG.OWNER_ONLY],
+    ['admin removes a member', () => remove(admin, ids.member), 403, MSG.OWNER_ONLY],
+    ['admin removes the owner', () => remove(admin, ids.owner), 403, MSG.OWNER_ONLY],
+    ['owner removes themself', () => remove(owner, ids.owner), 403, MSG.OWN_MEMBERSHIP],
+    ['owner demotes themself', () => role(owner, ids.owner), 403, MSG.OWN_MEMBERSHIP],
+    ['owner removes another owner', () => remove(owner, ids.coOwner), 403, MSG.OWNER_PROTECTED],
+    ['owner demotes another owner', () => role(owner, ids.coOwner), 403, MSG.OWNER_PROTECTED],
+  ]);
+  const before = { org: await owner.data(owner.get('/api/user/organization')), members: await owner.data(owner.get('/api/user/organization/members')) };
+  for (const [name, call, status, error] of cases) {
+    const res = await call();
+    assert.equal(res.status, status, `${name}: ${res.text}`);
+    assert.deepEqual(res.json, { success: false, error }, name);
+  }
+  assert.deepEqual(await owner.data(owner.get('/api/user/organization')), before.org, 'name and code unchanged');
+  assert.deepEqual(await owner.data(owner.get('/api/user/organization/members')), before.members, 'members and roles unchanged');
 });
 
 test('members of another organization are out of reach', async () => {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { displayJoinCode, formatJoinCodeInput } from './joinCode';
+import { displayJoinCode, formatJoinCodeInput, hyphenateJoinCode } from './joinCode';
 
 describe('invitation-code field', () => {
   it.each([
@@ -28,7 +28,25 @@ describe('invitation-code field', () => {
   it.each([
     ['ABC123', 'ABC-123'],
     ['ABC12', 'ABC12'],
+    ['AB-C12 3', 'ABC-123'],
+    ['abc123', 'abc123'],
+    ['ABC1234', 'ABC1234'],
+    ['', '—'],
+    [null, '—'],
   ])('stored code %j is shown as %j', (code, shown) => {
     expect(displayJoinCode(code)).toBe(shown);
+  });
+
+  it.each([
+    ['ABC123', 'ABC-123'],
+    ['ABC1', 'ABC-1'],
+    ['ABC1234', 'ABC-1234'],
+    ['ABC', 'ABC'],
+    ['ABC-123', 'ABC-123'],
+    ['AB-C123', 'AB-C123'],
+    ['abc123', 'abc123'],
+    [undefined, '—'],
+  ])('on the Organization page, stored code %j is shown as %j', (code, shown) => {
+    expect(hyphenateJoinCode(code)).toBe(shown);
   });
 });

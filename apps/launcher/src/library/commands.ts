@@ -36,8 +36,6 @@ export const removeGame = (gameId: string) => invoke(cmd.remove_directory, { pat
 
 export const setAlwaysOnTop = (enabled: boolean) => invoke(cmd.set_always_on_top, { enabled });
 
-export const applyKioskMode = (enabled: boolean) => invoke(cmd.apply_kiosk_mode, { enabled });
-
 /** The Muralix application sets up its default content after each install; a launcher without it does nothing. */
 export const initMuralixDefaults = (gameId: string) => invokeTolerant(cmd.muralix_init_defaults, { gameId });
 

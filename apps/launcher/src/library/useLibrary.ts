@@ -2,9 +2,9 @@ import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { errorText, listen } from '../bridge';
 import { ev } from '../commands';
+import { switchKioskMode } from '../session/kiosk';
 import { useSessionStore } from '../stores/sessionStore';
 import {
-  applyKioskMode,
   initMuralixDefaults,
   installGame,
   launchGame,
@@ -236,15 +236,6 @@ export function useLibrary() {
     [setStatus],
   );
 
-  const setKiosk = useCallback(async (enabled: boolean) => {
-    try {
-      await applyKioskMode(enabled);
-      useSessionStore.getState().setIsKioskMode(enabled);
-    } catch {
-      // the window stays as it was, and so does the switch
-    }
-  }, []);
-
   return {
     games,
     offline,
@@ -257,7 +248,7 @@ export function useLibrary() {
     installVersion,
     launch,
     uninstall,
-    setKiosk,
+    setKiosk: switchKioskMode,
   };
 }
 

@@ -1,6 +1,6 @@
 import { api } from '../api/client';
 import { queryClient } from '../api/queryClient';
-import type { CurrentUserData } from '../api/types';
+import type { CurrentUserData, Organization } from '../api/types';
 import { errorText, invokeTolerant } from '../bridge';
 import { cmd } from '../commands';
 import { useSessionStore, type SessionUser } from '../stores/sessionStore';
@@ -44,6 +44,22 @@ export function toSessionUser(user: LibraryUser): SessionUser {
   };
 }
 
+function cacheSession(user: SessionUser, organization: Organization | null) {
+  const cached: CachedSession = { user, organization };
+  return invokeTolerant(cmd.write_cached_session, { json: JSON.stringify(cached) });
+}
+
+/**
+ * The organization after a change made from this launcher (rename, new code, another
+ * organization): into the store, and into the cached session so that an offline start
+ * shows it too.
+ */
+export async function storeOrganization(organization: Organization): Promise<void> {
+  const { user, setOrganization } = useSessionStore.getState();
+  setOrganization(organization);
+  if (user) await cacheSession(user, organization);
+}
+
 let lastApplied: LibrarySession | null | undefined;
 
 /**
@@ -69,8 +85,7 @@ export async function applySession(data: LibrarySession | null, force = false): 
     const me = await queryClient.fetchQuery({ queryKey: ['user', 'me'], queryFn: () => api.get<CurrentUserData>('/api/user/me'), staleTime: 0 });
     const organization = me?.organization ?? null;
     useSessionStore.getState().setOrganization(organization);
-    const cached: CachedSession = { user, organization };
-    await invokeTolerant(cmd.write_cached_session, { json: JSON.stringify(cached) });
+    await cacheSession(user, organization);
   } catch {
     // organization stays as it was; the next session change retries
   }

@@ -1,7 +1,7 @@
 import { create } from 'zustand';
 import { desktopUpdater, errorText, relaunchApp } from '../bridge';
 
-interface UpdateState {
+export interface UpdateState {
   available: boolean;
   version: string | null;
   notes: string | null;

@@ -1,0 +1,16 @@
+import { invoke } from '../bridge';
+import { cmd } from '../commands';
+import { useSessionStore } from '../stores/sessionStore';
+
+/**
+ * Puts the main window in or out of kiosk mode, then records it in the store (which
+ * hides the frame and arms Ctrl+Shift+K). A refusal leaves both as they were.
+ */
+export async function switchKioskMode(enabled: boolean): Promise<void> {
+  try {
+    await invoke(cmd.apply_kiosk_mode, { enabled });
+  } catch {
+    return;
+  }
+  useSessionStore.getState().setIsKioskMode(enabled);
+}
