@@ -1,7 +1,7 @@
 #include "platform/command_line.hpp"
 
-#include <shellapi.h>
 #include <windows.h>
+#include <shellapi.h>
 
 #include "platform/win32/system_text.hpp"
 

@@ -1,7 +1,7 @@
 #include "platform/private_files.hpp"
 
-#include <aclapi.h>
 #include <windows.h>
+#include <aclapi.h>
 
 #include <algorithm>
 #include <vector>
