@@ -64,13 +64,13 @@ class Table {
     Handler handler;
   };
 
-  template <class Spec, class F>
-  void sync(std::string name, Spec params, F body) {
+  template <class Params, class F>
+  void sync(std::string name, Params params, F body) {
     add(std::move(name), false, wrap(name, std::move(params), std::move(body)));
   }
 
-  template <class Spec, class F>
-  void async(std::string name, Spec params, F body) {
+  template <class Params, class F>
+  void async(std::string name, Params params, F body) {
     add(std::move(name), true, wrap(name, std::move(params), std::move(body)));
   }
 
@@ -79,8 +79,8 @@ class Table {
   size_t size() const { return entries_.size(); }
 
  private:
-  template <class Spec, class F>
-  static Handler wrap(const std::string& name, Spec params, F body) {
+  template <class Params, class F>
+  static Handler wrap(const std::string& name, Params params, F body) {
     return [name, params = std::move(params), body = std::move(body)](const json& args) mutable -> Result {
       auto decoded = params.decode(args, name);
       if (!decoded) return std::unexpected(decoded.error());

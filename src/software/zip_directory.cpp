@@ -48,7 +48,7 @@ class Reader {
   bool read(unsigned char* out, std::size_t n) {
     return static_cast<bool>(in_.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(n)));
   }
-  bool skip(std::size_t n) {
+  bool pass_over(std::size_t n) {
     return static_cast<bool>(in_.ignore(static_cast<std::streamsize>(n))) &&
            in_.gcount() == static_cast<std::streamsize>(n);
   }
@@ -153,7 +153,7 @@ std::optional<std::uint64_t> zip_unpacked_size(const std::filesystem::path& arch
     consumed += entry_size + name + extra_size + comment;
     if (consumed > directory->size) return std::nullopt;
     extra.resize(extra_size);
-    if (!r.skip(name) || !r.read(extra.data(), extra.size()) || !r.skip(comment)) return std::nullopt;
+    if (!r.pass_over(name) || !r.read(extra.data(), extra.size()) || !r.pass_over(comment)) return std::nullopt;
     if (size == in_zip64_extra) {
       const auto wide = zip64_size(extra);
       if (!wide) return std::nullopt;
