@@ -192,7 +192,7 @@ TEST_F(DesktopShell, KioskModeHoldsTheScreenUntilItIsLeft) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
-TEST_F(DesktopShell, AMaximisedWindowIsRestoredBeforeGoingFullScreen) {
+TEST_F(DesktopShell, AMaximisedWindowIsRestoredBeforeGoingFullScreenAndMaximisedAgainAfter) {
   start_launcher();
   auto main = main_window();
   ASSERT_TRUE(eventually([&] { return recorded("ready") == "ok"; }));
@@ -204,18 +204,8 @@ TEST_F(DesktopShell, AMaximisedWindowIsRestoredBeforeGoingFullScreen) {
   EXPECT_TRUE(eventually([&] { return has_state(main, "_NET_WM_STATE_FULLSCREEN"); }));
   EXPECT_FALSE(has_state(main, "_NET_WM_STATE_MAXIMIZED_VERT"));
   EXPECT_FALSE(has_state(main, "_NET_WM_STATE_MAXIMIZED_HORZ"));
-}
 
-TEST_F(DesktopShell, LeavingKioskModePutsTheWindowBackAsItWas) {
-  start_launcher();
-  auto main = main_window();
-  ASSERT_TRUE(eventually([&] { return recorded("ready") == "ok"; }));
-  desktop->request_maximize(main);
-  ASSERT_TRUE(eventually([&] { return has_state(main, "_NET_WM_STATE_MAXIMIZED_VERT"); }));
-
-  desktop->press_keys({"Control_L", "Shift_L", "m"});
-  ASSERT_TRUE(eventually([&] { return recorded("kiosk-on") == "ok"; }));
-  ASSERT_TRUE(eventually([&] { return has_state(main, "_NET_WM_STATE_FULLSCREEN"); }));
+  // Leaving kiosk mode puts the window back as it was before.
   desktop->press_keys({"Control_L", "Shift_L", "k"});
   ASSERT_TRUE(eventually([&] { return recorded("kiosk-off") == "ok"; }));
   EXPECT_TRUE(eventually([&] {
