@@ -1,0 +1,39 @@
+#pragma once
+// A runtime module (a vendor's SDK or runtime) loaded at run time, never linked: the launcher
+// must start on a machine that lacks it, and it is found in folders known only at run time.
+#include <expected>
+#include <filesystem>
+#include <string>
+
+namespace quorix::platform {
+
+class DynamicLibrary {
+ public:
+  // Loads the module at exactly this path (no search of the system's library path, so a
+  // module of the same name elsewhere is never picked up). On Windows the system's
+  // critical-error dialogs are suppressed while loading, so a broken module cannot stop an
+  // unattended venue PC on a message box. The error is the loader's own text.
+  static std::expected<DynamicLibrary, std::string> open(const std::filesystem::path& path);
+
+  DynamicLibrary(DynamicLibrary&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
+  DynamicLibrary& operator=(DynamicLibrary&& other) noexcept;
+  DynamicLibrary(const DynamicLibrary&) = delete;
+  DynamicLibrary& operator=(const DynamicLibrary&) = delete;
+  // Unloads the module: every pointer resolved from it becomes invalid.
+  ~DynamicLibrary();
+
+  // The address of an exported symbol, or null when the module does not export it.
+  void* symbol(const char* name) const;
+
+  // A function pointer of the caller's declared type, or null.
+  template <typename Function>
+  Function function(const char* name) const {
+    return reinterpret_cast<Function>(symbol(name));
+  }
+
+ private:
+  explicit DynamicLibrary(void* handle) : handle_(handle) {}
+  void* handle_;
+};
+
+}  // namespace quorix::platform

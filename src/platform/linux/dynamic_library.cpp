@@ -1,0 +1,35 @@
+#include "platform/dynamic_library.hpp"
+
+#include <dlfcn.h>
+
+#include <utility>
+
+namespace quorix::platform {
+
+std::expected<DynamicLibrary, std::string> DynamicLibrary::open(const std::filesystem::path& path) {
+  // A path with a slash is never searched for; make a bare name relative to the current
+  // folder rather than letting dlopen look through LD_LIBRARY_PATH.
+  const std::filesystem::path exact = path.has_parent_path() ? path : std::filesystem::path(".") / path;
+  void* handle = ::dlopen(exact.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    const char* text = ::dlerror();
+    return std::unexpected(text ? std::string(text) : std::string("cannot load ") + exact.string());
+  }
+  return DynamicLibrary(handle);
+}
+
+DynamicLibrary& DynamicLibrary::operator=(DynamicLibrary&& other) noexcept {
+  if (this != &other) {
+    if (handle_) ::dlclose(handle_);
+    handle_ = std::exchange(other.handle_, nullptr);
+  }
+  return *this;
+}
+
+DynamicLibrary::~DynamicLibrary() {
+  if (handle_) ::dlclose(handle_);
+}
+
+void* DynamicLibrary::symbol(const char* name) const { return handle_ ? ::dlsym(handle_, name) : nullptr; }
+
+}  // namespace quorix::platform

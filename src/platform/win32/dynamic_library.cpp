@@ -1,0 +1,41 @@
+#include "platform/dynamic_library.hpp"
+
+#include <windows.h>
+
+#include <utility>
+
+#include "platform/win32/system_text.hpp"
+
+namespace quorix::platform {
+
+std::expected<DynamicLibrary, std::string> DynamicLibrary::open(const std::filesystem::path& path) {
+  const std::filesystem::path exact = std::filesystem::absolute(path);
+  DWORD previous = 0;
+  ::SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &previous);
+  // The module's own folder is searched for its dependencies, and the current folder never.
+  HMODULE module = ::LoadLibraryExW(exact.c_str(), nullptr,
+                                    LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+  const DWORD error = ::GetLastError();
+  ::SetThreadErrorMode(previous, nullptr);
+  if (!module) return std::unexpected(win32::error_text(error));
+  return DynamicLibrary(module);
+}
+
+DynamicLibrary& DynamicLibrary::operator=(DynamicLibrary&& other) noexcept {
+  if (this != &other) {
+    if (handle_) ::FreeLibrary(static_cast<HMODULE>(handle_));
+    handle_ = std::exchange(other.handle_, nullptr);
+  }
+  return *this;
+}
+
+DynamicLibrary::~DynamicLibrary() {
+  if (handle_) ::FreeLibrary(static_cast<HMODULE>(handle_));
+}
+
+void* DynamicLibrary::symbol(const char* name) const {
+  if (!handle_) return nullptr;
+  return reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(handle_), name));
+}
+
+}  // namespace quorix::platform
