@@ -2,6 +2,7 @@ import { m } from 'motion/react';
 import type { ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import logo from '../assets/logo.svg';
+import { LanguageSelect } from './LanguageSelect';
 import { TitleBar } from './TitleBar';
 
 /** Frame of the pages reachable without a session: title bar and a centred card. */
@@ -10,7 +11,7 @@ export function AuthCard({ subtitle, children, footer }: { subtitle: string; chi
   return (
     <div className="app-frame">
       <TitleBar />
-      <div className="auth-screen">
+      <main className="auth-screen">
         <m.div className="auth-card" initial={{ opacity: 0, y: 16 }} animate={{ opacity: 1, y: 0 }} transition={{ duration: 0.3 }}>
           <div className="auth-header">
             <img src={logo} alt="" />
@@ -19,8 +20,9 @@ export function AuthCard({ subtitle, children, footer }: { subtitle: string; chi
           </div>
           {children}
           <div className="auth-footer">{footer}</div>
+          <LanguageSelect compact />
         </m.div>
-      </div>
+      </main>
     </div>
   );
 }

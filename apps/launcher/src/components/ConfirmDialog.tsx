@@ -1,7 +1,8 @@
 import { AlertTriangle } from 'lucide-react';
 import { AnimatePresence, m } from 'motion/react';
-import { useEffect, type ReactNode } from 'react';
+import { useRef, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
+import { useModal } from './useModal';
 
 interface Props {
   open: boolean;
@@ -19,7 +20,8 @@ interface Props {
 }
 
 /**
- * Modal asking to confirm an action: Escape or a click outside cancels, Enter confirms.
+ * Modal asking to confirm an action: Escape or a click outside cancels, Enter confirms; the
+ * focus stays inside it and the page behind receives neither keys nor clicks.
  * It is drawn over the whole window whatever its parent, so it lives at the end of the body.
  */
 export function ConfirmDialog({
@@ -35,21 +37,10 @@ export function ConfirmDialog({
   onConfirm,
   onCancel,
 }: Props) {
-  useEffect(() => {
-    if (!open) return;
-    const onKey = (e: KeyboardEvent) => {
-      if (loading) return;
-      if (e.key === 'Escape') {
-        e.preventDefault();
-        onCancel();
-      } else if (e.key === 'Enter') {
-        e.preventDefault();
-        onConfirm();
-      }
-    };
-    window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
-  }, [open, loading, onCancel, onConfirm]);
+  const box = useRef<HTMLDivElement>(null);
+  const cancel = useRef<HTMLButtonElement>(null);
+  // The focus starts on Cancel: a stray Space never confirms a destructive action.
+  useModal(open, box, { onEscape: onCancel, onEnter: onConfirm }, loading, children ? undefined : cancel);
 
   const danger = variant === 'danger';
   const shownIcon = danger ? (icon ?? <AlertTriangle size={20} />) : icon;
@@ -67,10 +58,12 @@ export function ConfirmDialog({
           }}
         >
           <m.div
+            ref={box}
             className="dialog"
             role="alertdialog"
             aria-modal="true"
             aria-label={title}
+            tabIndex={-1}
             initial={{ scale: 0.96, y: 8 }}
             animate={{ scale: 1, y: 0 }}
             exit={{ scale: 0.96, y: 8 }}
@@ -84,7 +77,7 @@ export function ConfirmDialog({
             </div>
             {children}
             <div className="dialog-actions">
-              <button type="button" className="btn" onClick={onCancel} disabled={loading}>
+              <button ref={cancel} type="button" className="btn" onClick={onCancel} disabled={loading}>
                 {cancelLabel}
               </button>
               <button

@@ -5,6 +5,7 @@ import { displayJoinCode } from '../auth/joinCode';
 import { useSession } from '../session/useSession';
 import { useSessionStore } from '../stores/sessionStore';
 import { ConfirmDialog } from './ConfirmDialog';
+import { LanguageSelect } from './LanguageSelect';
 
 function formatDate(text: string, language: string): string {
   const date = new Date(text);
@@ -69,6 +70,7 @@ export function SessionOverview() {
           <p className="form-notice">{t('shell.overview.no_organization')}</p>
         )}
       </section>
+      <LanguageSelect compact />
       <div>
         <button type="button" className="btn" onClick={() => setConfirming(true)}>
           <LogOut size={16} /> {t('shell.overview.sign_out')}
@@ -77,7 +79,7 @@ export function SessionOverview() {
       <ConfirmDialog
         open={confirming}
         title={t('shell.overview.sign_out_confirm_title')}
-        description={t('shell.overview.sign_out_confirm_description')}
+        description={t(isOffline ? 'shell.overview.sign_out_offline_description' : 'shell.overview.sign_out_confirm_description')}
         confirmLabel={t('shell.overview.sign_out')}
         cancelLabel={t('shell.overview.cancel')}
         loading={signingOut}

@@ -13,7 +13,7 @@ import {
 import { useState, type KeyboardEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import { ConfirmDialog } from '../components/ConfirmDialog';
-import { canUninstall, cardAction, isBusy, isClickable, versionBadge, type ActionKind, type CardAction } from './card';
+import { canUninstall, cardAction, isBusy, LAUNCHING, isClickable, versionBadge, type ActionKind, type CardAction } from './card';
 import { isValidGameId } from './gameId';
 import type { CardStatus, Game, Manifest } from './types';
 import { VersionMenu } from './VersionMenu';
@@ -23,6 +23,7 @@ interface Props {
   status: CardStatus | undefined;
   manifest: Manifest | null;
   offline: boolean;
+  launching: boolean;
   onInstall(game: Game): void;
   onInstallVersion(game: Game, version: string): void;
   onLaunch(game: Game, launchExe: string): void;
@@ -55,15 +56,15 @@ function StatusBadge({ status }: { status: CardStatus | undefined }) {
 }
 
 /** One game of the library: its cover, versions and the one main action for its state. */
-export function GameCard({ game, status: computed, manifest, offline, onInstall, onInstallVersion, onLaunch, onUninstall }: Props) {
+export function GameCard({ game, status: computed, manifest, offline, launching, onInstall, onInstallVersion, onLaunch, onUninstall }: Props) {
   const { t } = useTranslation();
   // Judged here too, so that no control of the card uses the id before its status is known.
   const valid = isValidGameId(game.id);
   const status: CardStatus | undefined = valid ? computed : { kind: 'invalid' };
   const [confirming, setConfirming] = useState(false);
-  const action = cardAction(status, manifest, offline);
+  const action = launching ? LAUNCHING : cardAction(status, manifest, offline);
   const clickable = isClickable(action);
-  const busy = isBusy(status);
+  const busy = launching || isBusy(status);
   const label = actionLabel(action, t);
   const Icon = ACTION_ICONS[action.kind];
 
@@ -84,7 +85,8 @@ export function GameCard({ game, status: computed, manifest, offline, onInstall,
       className={`game-card${clickable ? ` clickable ${action.kind}` : ''}`}
       aria-label={game.name}
       data-testid={`game-${game.id}`}
-      data-status={status?.kind ?? 'none'}
+      data-status={launching ? 'launching' : (status?.kind ?? 'none')}
+      aria-busy={busy}
       tabIndex={clickable ? 0 : undefined}
       onClick={clickable ? run : undefined}
       onKeyDown={onKeyDown}
@@ -125,7 +127,7 @@ export function GameCard({ game, status: computed, manifest, offline, onInstall,
             <LoaderCircle size={28} className="spin" />
             <span>{label}</span>
             {status?.kind === 'downloading' && (
-              <div className="progress" role="progressbar" aria-valuemin={0} aria-valuemax={100} aria-valuenow={status.progress ?? 0}>
+              <div className="progress" role="progressbar" aria-label={t('library.downloading')} aria-valuemin={0} aria-valuemax={100} aria-valuenow={status.progress ?? 0}>
                 <div style={{ width: `${status.progress ?? 0}%` }} />
               </div>
             )}

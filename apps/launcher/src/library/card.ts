@@ -18,6 +18,9 @@ const OFFLINE: CardAction = { kind: 'disabled', labelKey: 'library.offline', rea
 const INVALID: CardAction = { kind: 'disabled', labelKey: 'library.invalid_id', reasonKey: 'library.invalid_id_reason' };
 const ELLIPSIS = '…';
 
+/** A game being started: busy, so that a second press cannot start a second copy. */
+export const LAUNCHING: CardAction = { kind: 'busy', labelKey: 'library.launching' };
+
 export function isClickable(action: CardAction): boolean {
   return action.kind === 'play' || action.kind === 'install' || action.kind === 'update';
 }

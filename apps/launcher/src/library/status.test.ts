@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { gameFolderPath } from './paths';
+import { executablePath, gameFolderPath } from './paths';
 import { afterInstallEvent, computeStatus, isUpdate, type StatusCommands } from './status';
 import type { CardStatus, Game, GameInfo, InstallEvent, Manifest } from './types';
 
@@ -30,16 +30,18 @@ const info = (over: Partial<GameInfo> = {}): GameInfo => ({
 interface Machine {
   folder?: boolean;
   info?: GameInfo | null;
+  /** Whether the server's executable (bin/start.sh) is in the folder. */
+  exe?: boolean;
   failing?: 'check' | 'read' | 'write';
 }
 
 /** The three commands over one game folder held in memory. */
-function machine({ folder = true, info = null, failing }: Machine) {
+function machine({ folder = true, info = null, exe = true, failing }: Machine) {
   const writes: unknown[] = [];
   const commands: StatusCommands = {
     async checkFolderExists(path) {
       if (failing === 'check') throw 'bridge down';
-      return folder && path === gameFolderPath(ID);
+      return folder && (path === gameFolderPath(ID) || (exe && path === executablePath(ID, 'bin/start.sh')));
     },
     async readGameInfo(gameId) {
       if (failing === 'read') throw 'bridge down';
@@ -84,6 +86,10 @@ describe('computeStatus', () => {
       { kind: 'installed', localVersion: '1.10.0', launchExe: 'bin/start.sh' }, [repair('1.10.0')]],
     ['game not shown: no repair', { info: null }, manifest('1.10.0'), undefined,
       { kind: 'installed', launchExe: 'bin/start.sh' }, []],
+    ['online, a folder left by a failed install: installable, nothing written', { info: null, exe: false }, manifest('1.10.0'), game,
+      { kind: 'not_installed' }, []],
+    ['record without name, executable missing: not rewritten', { info: info({ name: '' }), exe: false }, manifest('1.10.0'), game,
+      { kind: 'update_available', localVersion: '1.2.0', launchExe: 'bin/start.sh' }, []],
     ['folder check fails', { info: info(), failing: 'check' }, manifest('1.10.0'), game, { kind: 'not_installed' }, []],
     ['record read fails', { info: info(), failing: 'read' }, manifest('1.10.0'), game, { kind: 'not_installed' }, []],
     ['a failed repair changes nothing', { info: null, failing: 'write' }, manifest('1.10.0'), game,

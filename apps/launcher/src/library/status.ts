@@ -1,5 +1,5 @@
 import { isValidGameId } from './gameId';
-import { gameFolderPath } from './paths';
+import { executablePath, gameFolderPath } from './paths';
 import type { CardStatus, Game, GameInfo, InstallEvent, Manifest } from './types';
 
 export const UNKNOWN_ERROR = 'Erreur inconnue';
@@ -22,8 +22,8 @@ export function isUpdate(localVersion: string | undefined, manifest: Manifest | 
 /**
  * State of one game on this machine. With a manifest, a `game.json` that is
  * missing or lacks the name or cover is rewritten from the catalogue entry
- * (`game`, when the game is shown), so that the game still shows properly
- * offline. An id that is not one plain path component is invalid and reaches no command.
+ * (`game`, when the game is shown) once the executable is found, so that the
+ * game still shows properly offline. An id that is not one plain path component is invalid and reaches no command.
  */
 export async function computeStatus(
   gameId: string,
@@ -42,16 +42,22 @@ export async function computeStatus(
   const launchExe = manifest ? manifest.launch_exe : (info?.launch_exe ?? '');
   const localVersion = info?.version;
 
-  if (manifest && game && (!info || info.name === '' || info.cover_url === '')) {
-    await commands
-      .writeGameInfo({
-        gameId,
-        name: game.name,
-        version: localVersion ?? manifest.version,
-        launchExe: manifest.launch_exe,
-        coverUrl: game.cover_url,
-      })
-      .catch(() => undefined);
+  if (manifest && (!info || info.name === '' || info.cover_url === '')) {
+    // A folder without its executable (an install that failed half-way) is not a game: no
+    // record is written for it, and without one it stays installable.
+    const exePresent = await commands.checkFolderExists(executablePath(gameId, manifest.launch_exe)).catch(() => false);
+    if (!exePresent && !info) return { kind: 'not_installed' };
+    if (exePresent && game) {
+      await commands
+        .writeGameInfo({
+          gameId,
+          name: game.name,
+          version: localVersion ?? manifest.version,
+          launchExe: manifest.launch_exe,
+          coverUrl: game.cover_url,
+        })
+        .catch(() => undefined);
+    }
   }
 
   const known = localVersion === undefined ? {} : { localVersion };

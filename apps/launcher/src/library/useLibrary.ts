@@ -21,6 +21,12 @@ import { afterInstallEvent, computeStatus, withProgress } from './status';
 import { gameFromInfo, type CardStatus, type Game, type Manifest } from './types';
 
 type Statuses = Record<string, CardStatus>;
+
+/**
+ * How long a started game keeps its card busy: its window takes a moment to show, and a
+ * press in that time would start a second copy.
+ */
+export const LAUNCH_SETTLE_MS = 4000;
 type Manifests = Record<string, Manifest | null>;
 
 /**
@@ -37,6 +43,9 @@ export function useLibrary() {
   const [manifests, setManifests] = useState<Manifests>({});
   const [statuses, setStatuses] = useState<Statuses>({});
   const [refreshing, setRefreshing] = useState(false);
+  const [launching, setLaunching] = useState<ReadonlySet<string>>(new Set());
+  // Read at once by a second press in the same frame, before the busy card is drawn.
+  const starting = useRef(new Set<string>());
   const loadedOnce = useRef(false);
 
   const offline = storeOffline || (catalogue.isError && !catalogue.data?.length);
@@ -207,16 +216,25 @@ export function useLibrary() {
 
   const launch = useCallback(
     async (game: Game, launchExe: string) => {
-      if (!isValidGameId(game.id)) return;
+      if (!isValidGameId(game.id) || starting.current.has(game.id)) return;
+      starting.current.add(game.id);
+      setLaunching(new Set(starting.current));
       // In kiosk mode the launcher stays on top: let the game come to the front
       // until the launcher has the focus again.
       const kiosk = useSessionStore.getState().isKioskMode;
-      if (kiosk) await setAlwaysOnTop(false).catch(() => undefined);
       try {
-        await launchGame(game.id, launchExe);
-      } catch (e) {
-        if (kiosk) await setAlwaysOnTop(true).catch(() => undefined);
-        setStatus(game.id, { kind: 'error', error: errorText(e) });
+        if (kiosk) await setAlwaysOnTop(false).catch(() => undefined);
+        try {
+          await launchGame(game.id, launchExe);
+        } catch (e) {
+          if (kiosk) await setAlwaysOnTop(true).catch(() => undefined);
+          setStatus(game.id, { kind: 'error', error: errorText(e) });
+          return;
+        }
+        await new Promise((resolve) => setTimeout(resolve, LAUNCH_SETTLE_MS));
+      } finally {
+        starting.current.delete(game.id);
+        setLaunching(new Set(starting.current));
       }
     },
     [setStatus],
@@ -243,6 +261,7 @@ export function useLibrary() {
     manifests,
     statuses,
     refreshing,
+    launching,
     onRefresh,
     install,
     installVersion,

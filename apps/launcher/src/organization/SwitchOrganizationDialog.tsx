@@ -4,7 +4,7 @@ import { useId, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { Organization } from '../api/types';
 import { formatJoinCodeInput, hyphenateJoinCode } from '../auth/joinCode';
-import { errorText } from '../bridge';
+import { serverErrorText } from '../api/errors';
 import { ConfirmDialog } from '../components/ConfirmDialog';
 import { storeOrganization } from '../session/sessionSync';
 import { switchOrganization } from './requests';
@@ -46,7 +46,7 @@ export function SwitchOrganizationDialog({ open, organization, ownerLeavesMember
       setCode('');
       close();
     } catch (e) {
-      setError(errorText(e) || t('organization.switch.errors.failed'));
+      setError(serverErrorText(e) || t('organization.switch.errors.failed'));
     }
   };
 

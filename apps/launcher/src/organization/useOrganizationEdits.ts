@@ -1,14 +1,14 @@
 import { useMutation } from '@tanstack/react-query';
 import { useState } from 'react';
 import type { Organization } from '../api/types';
-import { errorText } from '../bridge';
+import { serverErrorText } from '../api/errors';
 import { storeOrganization } from '../session/sessionSync';
 import { useSessionStore } from '../stores/sessionStore';
 import { regenerateJoinCode, renameOrganization } from './requests';
 
 /** A failed organization request: the server's message, or the page's own text when it has none. */
 export function alertFailure(error: unknown, fallback: string): void {
-  window.alert(errorText(error) || fallback);
+  window.alert(serverErrorText(error) || fallback);
 }
 
 async function updateOrganization(change: Partial<Organization>): Promise<void> {

@@ -65,6 +65,7 @@ export default function LibraryPage() {
               status={statuses[game.id]}
               manifest={manifests[game.id] ?? null}
               offline={offline}
+              launching={library.launching.has(game.id)}
               onInstall={library.install}
               onInstallVersion={library.installVersion}
               onLaunch={(g, exe) => void library.launch(g, exe)}

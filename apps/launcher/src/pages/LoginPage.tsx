@@ -1,7 +1,7 @@
 import { useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Link, useNavigate } from 'react-router-dom';
-import { errorText } from '../bridge';
+import { serverErrorText } from '../api/errors';
 import { AuthCard } from '../components/AuthCard';
 import { FormError } from '../components/FormError';
 import { authClient } from '../session/authClient';
@@ -28,7 +28,7 @@ export default function LoginPage() {
       await login(email, password);
       navigate('/', { replace: true });
     } catch (err) {
-      setError(errorText(err) || t('errors.general'));
+      setError(serverErrorText(err) || t('errors.general'));
     } finally {
       setSubmitting(false);
     }
@@ -76,6 +76,7 @@ export default function LoginPage() {
             className="input"
             type="email"
             required
+            autoFocus
             autoComplete="email"
             placeholder={t('login.email_placeholder')}
             value={email}

@@ -3,7 +3,7 @@ import { useTranslation } from 'react-i18next';
 import { Link, useNavigate } from 'react-router-dom';
 import { formatJoinCodeInput } from '../auth/joinCode';
 import { registrationError, type OrganizationMode } from '../auth/registrationChecks';
-import { errorText } from '../bridge';
+import { serverErrorText } from '../api/errors';
 import { AuthCard } from '../components/AuthCard';
 import { FormError } from '../components/FormError';
 import { useSession } from '../session/useSession';
@@ -48,7 +48,7 @@ export default function RegisterPage() {
       });
       navigate('/', { replace: true });
     } catch (err) {
-      setError(errorText(err) || t('errors.general'));
+      setError(serverErrorText(err) || t('errors.general'));
     } finally {
       setSubmitting(false);
     }

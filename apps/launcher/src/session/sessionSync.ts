@@ -5,6 +5,7 @@ import { errorText, invokeTolerant } from '../bridge';
 import { cmd } from '../commands';
 import { useSessionStore, type SessionUser } from '../stores/sessionStore';
 import { authClient } from './authClient';
+import { clearSignOutPending, isSignOutPending } from './pendingSignOut';
 import { isMachineTokenRefused, machineSignIn, readMachineCredentials } from './machine';
 
 interface LibraryUser {
@@ -60,17 +61,24 @@ export async function storeOrganization(organization: Organization): Promise<voi
   if (user) await cacheSession(user, organization);
 }
 
-let lastApplied: LibrarySession | null | undefined;
-
 /**
  * Brings the store in line with a session reported by the sign-in library. The same
  * report (by identity) is applied once unless `force` is given.
  */
 export async function applySession(data: LibrarySession | null, force = false): Promise<void> {
-  if (!force && data === lastApplied) return;
-  lastApplied = data;
   const store = useSessionStore.getState();
-  const user = data?.user ? toSessionUser(data.user) : null;
+  if (!force && data === store.appliedReport) return;
+  store.setAppliedReport(data);
+  let user = data?.user ? toSessionUser(data.user) : null;
+  if (user && isSignOutPending()) {
+    user = null;
+    try {
+      await authClient.signOut();
+      clearSignOutPending();
+    } catch {
+      // still unreachable: the next report tries again
+    }
+  }
   if (!user) {
     // Offline, the cached identity stands in for the session the server cannot confirm.
     if (!store.isOffline) {

@@ -7,7 +7,10 @@ export function useSession() {
   const user = useSessionStore((s) => s.user);
   const isOffline = useSessionStore((s) => s.isOffline);
   const boot = useSessionStore((s) => s.boot);
+  const applied = useSessionStore((s) => s.appliedReport);
   const reported = authClient.useSession();
-  const isLoading = boot !== 'ready' || (!!reported.data?.user && !user);
+  // Only a report not yet brought into the store is still settling: after a sign-out made
+  // offline the library keeps reporting the old user, and that must lead to the login page.
+  const isLoading = boot !== 'ready' || (!!reported.data?.user && reported.data !== applied);
   return { user, isLoading, isAuthenticated: !!user, isOffline, login, register, logout };
 }

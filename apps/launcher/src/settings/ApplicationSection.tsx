@@ -1,16 +1,15 @@
 import { ChevronDown, ChevronRight, Download, MonitorCog, RefreshCw } from 'lucide-react';
-import { useEffect, useId, useState } from 'react';
+import { useEffect, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { appVersion } from '../bridge';
+import { LanguageSelect } from '../components/LanguageSelect';
 import { Section } from '../components/Section';
 import { API_ORIGIN } from '../config';
-import { SUPPORTED_LANGUAGES } from '../i18n';
 import { useUpdateStore } from '../stores/updateStore';
 import { TEXTS } from './texts';
 import { updateStatusLine, versionBadge } from './updateStatus';
 
 const UNKNOWN_VERSION = '...';
-const LANGUAGE_KEYS: Record<(typeof SUPPORTED_LANGUAGES)[number], string> = { fr: 'settings.french', en: 'settings.english' };
 
 function useAppVersion(): string {
   const [version, setVersion] = useState(UNKNOWN_VERSION);
@@ -26,24 +25,6 @@ function useAppVersion(): string {
   return version;
 }
 
-function LanguageSelect() {
-  const { t, i18n } = useTranslation();
-  const id = useId();
-  return (
-    <div className="setting">
-      <label className="setting-label" htmlFor={id}>
-        {t('settings.language')}
-      </label>
-      <select id={id} className="input select" value={i18n.resolvedLanguage ?? 'fr'} onChange={(e) => void i18n.changeLanguage(e.target.value)}>
-        {(['fr', 'en'] as const).map((lng) => (
-          <option key={lng} value={lng}>
-            {t(LANGUAGE_KEYS[lng])}
-          </option>
-        ))}
-      </select>
-    </div>
-  );
-}
 
 function Updates() {
   const update = useUpdateStore();

@@ -19,6 +19,8 @@ interface SessionState {
   kioskOnStartup: boolean;
   pendingCalibration: number | null;
   boot: BootState;
+  /** The sign-in library's report last brought into this store (by identity). */
+  appliedReport: unknown;
   setUser(user: SessionUser | null): void;
   setOrganization(organization: Organization | null): void;
   setIsOffline(offline: boolean): void;
@@ -27,6 +29,7 @@ interface SessionState {
   requestCalibration(trackerIndex: number): void;
   consumeCalibrationRequest(): number | null;
   setBoot(boot: BootState): void;
+  setAppliedReport(report: unknown): void;
   logout(): void;
 }
 
@@ -38,6 +41,7 @@ export const useSessionStore = create<SessionState>()((set, get) => ({
   kioskOnStartup: false,
   pendingCalibration: null,
   boot: 'pending',
+  appliedReport: undefined,
   setUser: (user) => set({ user }),
   setOrganization: (organization) => set({ organization }),
   setIsOffline: (isOffline) => set({ isOffline }),
@@ -50,5 +54,6 @@ export const useSessionStore = create<SessionState>()((set, get) => ({
     return pending;
   },
   setBoot: (boot) => set({ boot }),
+  setAppliedReport: (appliedReport) => set({ appliedReport }),
   logout: () => set({ user: null, organization: null, isOffline: false }),
 }));
