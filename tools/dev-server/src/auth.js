@@ -3,9 +3,10 @@
 // machine.
 
 import { betterAuth } from 'better-auth';
-import { APIError, createAuthEndpoint } from 'better-auth/api';
+import { APIError, createAuthEndpoint, createAuthMiddleware } from 'better-auth/api';
 import { setSessionCookie } from 'better-auth/cookies';
 import { getMigrations } from 'better-auth/db/migration';
+import { normalizeJoinCode } from './joincode.js';
 import { MSG } from './messages.js';
 
 /**
@@ -40,7 +41,25 @@ function machineSignIn(verify) {
  * @property {'lax' | 'none'} cookieSameSite
  * @property {(mail: { email: string, url: string }) => void} sendResetMail
  * @property {(machineId: string, token: string) => string | null} verifyMachine
+ * @property {(code: string) => boolean} joinCodeExists
  */
+
+/**
+ * Registration is all or nothing: a sign-up that names the organization it will join
+ * (`join_code`, as typed) is refused before the account is made when no organization
+ * has that code, so a wrong code never leaves an account without an organization.
+ * @param {(code: string) => boolean} joinCodeExists
+ */
+function checkJoinCodeBeforeSignUp(joinCodeExists) {
+  return createAuthMiddleware(async (ctx) => {
+    if (ctx.path !== '/sign-up/email') return;
+    const typed = ctx.body?.join_code;
+    if (typed === undefined || typed === null) return;
+    const code = normalizeJoinCode(typed);
+    if (!code) throw new APIError('BAD_REQUEST', { message: MSG.INVALID_JOIN_CODE, code: 'INVALID_JOIN_CODE' });
+    if (!joinCodeExists(code)) throw new APIError('NOT_FOUND', { message: MSG.UNKNOWN_JOIN_CODE, code: 'UNKNOWN_JOIN_CODE' });
+  });
+}
 
 /** @param {AuthOptions} o */
 export async function createAuth(o) {
@@ -64,6 +83,7 @@ export async function createAuth(o) {
     advanced: o.cookieSameSite === 'none'
       ? { defaultCookieAttributes: { sameSite: 'none', secure: true } }
       : {},
+    hooks: { before: checkJoinCodeBeforeSignUp(o.joinCodeExists) },
     plugins: [machineSignIn(o.verifyMachine)],
   });
   const { runMigrations } = await getMigrations(auth.options);

@@ -53,6 +53,7 @@ export async function startServer(config, io = {}) {
       log(`[dev-server] password reset mail to ${email}: ${link}`);
     },
     verifyMachine: (machineId, token) => store?.verifyMachine(machineId, token) ?? null,
+    joinCodeExists: (code) => !!store?.organizationByJoinCode(code),
   });
   // The application tables reference the account service's user table, so
   // they are created after its migrations.

@@ -74,6 +74,28 @@ test('set-up refusals leave the user without an organization', async () => {
   assert.equal((await c.data(c.get('/api/user/me'))).organization, null);
 });
 
+test('a sign-up naming a join code makes the account only when an organization has that code', async () => {
+  const founder = new Client(server.url);
+  const { setup } = await founder.register({ setup: { org_name: 'Checked Code' } });
+  const code = setup?.json.data.organization.join_code;
+  const cases = [
+    { name: 'unknown code', join_code: 'ZZZZZ9', status: 404, code: 'UNKNOWN_JOIN_CODE', created: false },
+    { name: 'malformed code', join_code: 'AB-1', status: 400, code: 'INVALID_JOIN_CODE', created: false },
+    { name: 'known code, typed with a hyphen', join_code: `${code.slice(0, 3).toLowerCase()}-${code.slice(3)}`, status: 200, created: true },
+  ];
+  for (const c of cases) {
+    const email = freshEmail('joiner');
+    const password = 'correct horse 1';
+    const client = new Client(server.url);
+    const res = await client.post('/api/auth/sign-up/email', { name: 'Joiner', email, password, join_code: c.join_code },
+      { headers: { origin: UI_ORIGIN } });
+    assert.equal(res.status, c.status, `${c.name}: ${res.text}`);
+    if (c.code) assert.equal(res.json.code, c.code, c.name);
+    const signIn = await new Client(server.url).post('/api/auth/sign-in/email', { email, password }, { headers: { origin: UI_ORIGIN } });
+    assert.equal(signIn.status === 200, c.created, `${c.name}: the account exists only when the code is known`);
+  }
+});
+
 test('a second set-up is refused', async () => {
   const c = new Client(server.url);
   await c.register({ setup: { org_name: 'First' } });
