@@ -173,8 +173,9 @@ describe('library', () => {
       await openLibrary(env);
       await (await action(page, 'Castle Escape VR', 'Install')).click();
       await action(page, 'Castle Escape VR', 'Play', INSTALL_TIMEOUT);
-      // A game copied by hand: its folder and version file, no game.json.
+      // A game copied by hand: its folder, its program and version file, no game.json.
       await fs.mkdir(gameFile('orbit-painter', 'bin'), { recursive: true });
+      await fs.writeFile(gameFile('orbit-painter', 'bin', 'start.sh'), '#!/bin/sh\n', { mode: 0o755 });
       await fs.writeFile(gameFile('orbit-painter', '.version'), '1.2.0\n');
 
       await env.stopApi();
