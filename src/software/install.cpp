@@ -4,6 +4,7 @@
 #include "core/env.hpp"
 #include "core/files.hpp"
 #include "core/lowercase.hpp"
+#include "platform/file_tree.hpp"
 #include "platform/process.hpp"
 #include "settings/games.hpp"
 #include "software/download.hpp"
@@ -167,15 +168,23 @@ std::expected<void, std::string> download_and_extract_zip(const ExtractRequest& 
   if (auto got = download_file(r.id, r.url, archive); !got) return got;
   send_install_event(r.id, "installing", messages::unpacking);
 
-  if (auto made = files::ensure_folder(folder); !made) return made;
-
   if (!is_zip_file(archive))
     return fail(r.id, messages::not_a_zip + not_a_zip_preview(file_head(archive, preview_bytes)));
-  if (auto room = check_room(archive, folder); !room) return fail(r.id, room.error());
+
+  // A folder this install created is taken away again when the install fails: a game
+  // folder is what tells an installed game, and a half-filled one must not read as one.
+  std::error_code absent;
+  const bool fresh = fs::symlink_status(folder, absent).type() == fs::file_type::not_found;
+  const auto abandon = [&](std::string message) {
+    if (fresh) (void)platform::remove_tree(folder);
+    return fail(r.id, std::move(message));
+  };
+  if (auto made = files::ensure_folder(folder); !made) return made;
+  if (auto room = check_room(archive, folder); !room) return abandon(room.error());
   auto code = unpack_zip(archive, folder);
-  if (!code) return std::unexpected(messages::tar_not_started + code.error());
-  if (*code != 0) return fail(r.id, messages::tar_failed + std::to_string(*code) + ")");
-  if (auto pruned = remove_links_leaving(folder); !pruned) return fail(r.id, pruned.error());
+  if (!code) return abandon(messages::tar_not_started + code.error());
+  if (*code != 0) return abandon(messages::tar_failed + std::to_string(*code) + ")");
+  if (auto pruned = remove_links_leaving(folder); !pruned) return abandon(pruned.error());
 
   if (r.post_install_cmd) {
     fs::path command(*r.post_install_cmd);

@@ -10,6 +10,7 @@
 #include "child.hpp"
 #include "headless.hpp"
 #include "platform/process.hpp"
+#include "shell/headless/messages.hpp"
 #include "test_env.hpp"
 
 namespace {
@@ -153,6 +154,18 @@ TEST_F(HeadlessHost, RefusesMissingTokenForeignOriginAndForeignHost) {
 
 TEST_F(HeadlessHost, ServesTheUiBehindTheTokenCookie) {
   EXPECT_EQ(http(port, "GET", "/").status, 401);
+  // A browser opening the bare address reads how to open the launcher; programs still get JSON.
+  for (const char* target : {"/", "/library", "/assets/app.js?token=wrong"}) {
+    auto bare = http(port, "GET", target);
+    EXPECT_EQ(bare.status, 401) << target;
+    EXPECT_NE(bare.headers.find("content-type: text/html; charset=utf-8"), std::string::npos) << target;
+    EXPECT_NE(bare.headers.find("content-security-policy: default-src 'none'"), std::string::npos) << target;
+    EXPECT_EQ(bare.body, quorix::headless::messages::missing_token_page) << target;
+    EXPECT_EQ(bare.body.find(token), std::string::npos) << target;
+  }
+  auto api = http(port, "GET", "/api/commands");
+  EXPECT_EQ(api.status, 401);
+  EXPECT_EQ(json::parse(api.body)["error"], "missing or wrong token");
   auto page = http(port, "GET", "/?token=" + token);
   EXPECT_EQ(page.status, 200);
   EXPECT_NE(page.headers.find("set-cookie: quorix_token=" + token + "; path=/; httponly; samesite=strict"),

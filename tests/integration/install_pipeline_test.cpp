@@ -491,9 +491,38 @@ TEST_F(Pipeline, AnArchiveThatDoesNotFitOrHasNoDirectoryIsNotUnpacked) {
       EXPECT_TRUE(r.error().starts_with(c.error_start)) << r.error();
       EXPECT_EQ(log.install_statuses().back(), "error: " + r.error());
     }
-    EXPECT_TRUE(fs::is_empty(root / "out" / c.name));
+    EXPECT_FALSE(fs::exists(root / "out" / c.name));  // nothing unpacked, and no folder left to read as a game
     EXPECT_TRUE(fs::is_empty(temp_folder() / c.name / "zip_msi"));
   }
+}
+
+TEST_F(Pipeline, AFailedExtractionTakesAwayTheFolderItCreatedButNeverAnExistingOne) {
+  // The archive tool unpacks the executable, then stops on the second entry's checksum.
+  const std::string broken = python_zip(
+      "z.writestr('bin/start.sh', '#!/bin/sh\\n')\nz.writestr('data.bin', 'x' * 100)\nz.filelist[1].CRC = 0");
+  server.route("/broken.zip", {200, broken});
+  server.route("/page", {200, "<!doctype html><html></html>"});
+  write(root / "games" / "kept" / "bin" / "start.sh", "#!/bin/sh\n");
+  write(root / "games" / "kept" / "game.json", "{}");
+  struct Case {
+    std::string id;
+    std::string url;
+    bool folder_before;
+  };
+  const Case cases[] = {
+      {"fresh", "/broken.zip", false},
+      {"kept", "/broken.zip", true},
+      {"page", "/page", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    const auto folder = root / "games" / c.id;
+    auto r = invoke("download_and_extract_zip", extract_args(c.id, server.url(c.url), folder));
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(events.install_statuses().back(), "error: " + r.error());
+    EXPECT_EQ(fs::exists(folder), c.folder_before);
+  }
+  EXPECT_TRUE(fs::exists(root / "games" / "kept" / "game.json"));  // an update that fails leaves the game as it was
 }
 
 TEST_F(Pipeline, ADownloadThatIsNotAZipIsPreviewedFromItsHeadOnly) {

@@ -64,6 +64,7 @@ GlobalShortcuts::GlobalShortcuts() {
 
 GlobalShortcuts::~GlobalShortcuts() {
   gdk_window_remove_filter(nullptr, reinterpret_cast<GdkFilterFunc>(&GlobalShortcuts::filter), this);
+  if (delivery_) g_source_remove(delivery_);
   for (auto& g : grabs_) grab(g.keycode, g.modifiers, false);
 }
 
@@ -114,6 +115,9 @@ void GlobalShortcuts::remove(int id) {
   }
 }
 
+// The filter runs inside GDK's translation of an X event, whatever window has the focus. The
+// callbacks reach into WebKit and the page's script, which must not happen from there: the
+// press is only noted, and delivered once the main loop is back at a point of its own.
 int GlobalShortcuts::filter(void* xevent, void*, void* self) {
   auto* ev = static_cast<XEvent*>(xevent);
   if (ev->type != KeyPress) return GDK_FILTER_CONTINUE;
@@ -121,11 +125,26 @@ int GlobalShortcuts::filter(void* xevent, void*, void* self) {
   const unsigned state = ev->xkey.state & relevant;
   for (const auto& g : shortcuts.grabs_) {
     if (g.keycode != ev->xkey.keycode || g.modifiers != state) continue;
-    auto callbacks = g.callbacks;  // a callback may unregister
-    for (auto& [_, cb] : callbacks) cb();
+    shortcuts.pressed_.emplace_back(g.keycode, g.modifiers);
+    if (!shortcuts.delivery_) shortcuts.delivery_ = g_idle_add(reinterpret_cast<GSourceFunc>(&GlobalShortcuts::deliver), self);
     return GDK_FILTER_REMOVE;
   }
   return GDK_FILTER_CONTINUE;
+}
+
+// A shortcut removed between the press and its delivery is not called.
+int GlobalShortcuts::deliver(void* self) {
+  auto& shortcuts = *static_cast<GlobalShortcuts*>(self);
+  shortcuts.delivery_ = 0;
+  auto pressed = std::exchange(shortcuts.pressed_, {});
+  for (const auto& [keycode, modifiers] : pressed) {
+    auto it = std::find_if(shortcuts.grabs_.begin(), shortcuts.grabs_.end(),
+                           [&](const Grab& g) { return g.keycode == keycode && g.modifiers == modifiers; });
+    if (it == shortcuts.grabs_.end()) continue;
+    auto callbacks = it->callbacks;  // a callback may unregister
+    for (auto& [_, cb] : callbacks) cb();
+  }
+  return G_SOURCE_REMOVE;
 }
 
 }  // namespace quorix::shell

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -34,9 +35,13 @@ class GlobalShortcuts {
     std::map<int, Callback> callbacks;
   };
   static int filter(void* xevent, void* event, void* self);
+  static int deliver(void* self);
   bool grab(unsigned keycode, unsigned modifiers, bool on);
 
   std::vector<Grab> grabs_;
+  // Presses seen by the X event filter, as (keycode, modifiers), delivered from the main loop.
+  std::vector<std::pair<unsigned, unsigned>> pressed_;
+  unsigned delivery_ = 0;  // the idle source delivering `pressed_`, 0 when none
 };
 
 }  // namespace quorix::shell

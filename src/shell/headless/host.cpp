@@ -11,6 +11,7 @@
 #include "platform/hmac.hpp"
 #include "platform/random.hpp"
 #include "shell/common/static_files.hpp"
+#include "shell/headless/messages.hpp"
 
 namespace quorix::headless {
 
@@ -55,8 +56,15 @@ std::optional<Response> Host::deny(const Request& req) const {
   std::optional<std::string> presented = req.header(token_header);
   if (!presented) presented = req.query_param("token");
   if (!presented) presented = req.cookie(token_cookie);
-  if (!presented || !platform::equal_in_constant_time(*presented, token_))
+  if (!presented || !platform::equal_in_constant_time(*presented, token_)) {
+    // Someone opening the bare address in a browser gets told how to open the launcher.
+    if ((req.method == "GET" || req.method == "HEAD") && !req.path.starts_with("/api/"))
+      return Response{401,
+                      "text/html; charset=utf-8",
+                      {{"Content-Security-Policy", "default-src 'none'"}, {"Cache-Control", "no-store"}},
+                      req.method == "HEAD" ? "" : messages::missing_token_page};
     return json_error(401, "missing or wrong token");
+  }
   return std::nullopt;
 }
 
