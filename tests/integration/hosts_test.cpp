@@ -9,6 +9,7 @@
 #include "base/json.hpp"
 #include "child.hpp"
 #include "headless.hpp"
+#include "http_server.hpp"
 #include "platform/process.hpp"
 #include "shell/headless/messages.hpp"
 #include "test_env.hpp"
@@ -213,6 +214,48 @@ TEST_F(HeadlessHost, StreamsEventsAsServerSentEvents) {
   EXPECT_NE(got.find(R"(data: {"event":"install_event","payload":{"id":"g","status":"downloading","message":null}})"),
             std::string::npos)
       << got;
+}
+
+TEST_F(HeadlessHost, AFastDownloadReachesTheEventStreamAsFreshProgressNotAFlood) {
+  constexpr std::size_t size = 32u << 20;
+  quorix::test::HttpServer server;
+  server.route("/big.zip", {.body = "PK", .filler = size - 2});
+
+  int s = quorix::test::connect_loopback(port);
+  std::string req = "GET /api/events?token=" + token + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                    "\r\nOrigin: " + origin + "\r\n\r\n";
+  ::send(s, req.data(), req.size(), MSG_NOSIGNAL);
+  std::string got;
+  std::vector<char> buf(1 << 16);
+  auto read_until = [&](const std::string& text) {
+    while (got.find(text) == std::string::npos) {
+      ssize_t n = ::recv(s, buf.data(), buf.size(), 0);
+      if (n <= 0) return false;
+      got.append(buf.data(), static_cast<size_t>(n));
+    }
+    return true;
+  };
+  ASSERT_TRUE(read_until("retry: 1000\n\n"));
+
+  const std::string args = R"({"id":"big","url":")" + server.url("/big.zip") +
+                           R"(","filename":"big.zip","extractPath":")" + (root / "out").string() +
+                           R"(","postInstallArgs":[]})";
+  (void)post("download_and_extract_zip", args, auth());
+  ASSERT_TRUE(read_until(R"("status":"installing")") || read_until(R"("status":"error")")) << got.substr(0, 2000);
+  ::close(s);
+
+  std::vector<json> progress;
+  for (std::size_t at = got.find("data: "); at != std::string::npos; at = got.find("data: ", at + 1)) {
+    auto message = json::parse(got.substr(at + 6, got.find('\n', at) - at - 6), nullptr, false);
+    if (message.is_object() && message["event"] == "download_progress") progress.push_back(message["payload"]);
+  }
+  ASSERT_FALSE(progress.empty());
+  // The body arrives in chunks of at most 16 KiB: at least 2,048 reports were made.
+  EXPECT_LT(progress.size(), 512u) << "superseded reports reached the client";
+  EXPECT_EQ(progress.back()["downloaded"], size) << "the last report is always delivered";
+  EXPECT_EQ(progress.back()["percent"], 100);
+  for (std::size_t i = 1; i < progress.size(); ++i)
+    EXPECT_LT(progress[i - 1]["downloaded"].get<std::uint64_t>(), progress[i]["downloaded"].get<std::uint64_t>());
 }
 
 }  // namespace

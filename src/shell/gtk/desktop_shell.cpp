@@ -13,6 +13,7 @@
 #include "platform/process.hpp"
 #include "shell/gtk/app_scheme.hpp"
 #include "shell/gtk/bridge_script.hpp"
+#include "shell/gtk/cursor_dot.hpp"
 #include "shell/gtk/event_batcher.hpp"
 #include "shell/gtk/navigation.hpp"
 #include "shell/gtk/page_responder.hpp"
@@ -61,8 +62,8 @@ class DesktopShell : public platform::WindowHost, public std::enable_shared_from
     // The API server is another origin than the app scheme: its session cookie must be kept.
     webkit_cookie_manager_set_accept_policy(cookies, WEBKIT_COOKIE_POLICY_ACCEPT_ALWAYS);
 
-    views_.push_back(make_window("main", "Quorix", "index.html", 1280, 800, false));
-    views_.push_back(make_window("cursor-overlay", "Quorix cursor", "cursor-overlay.html", 60, 60, true));
+    views_.push_back(make_window("main", "Quorix", "index.html", 1280, 800));
+    views_.push_back(make_overlay_window("cursor-overlay", "Quorix cursor", 60, 60));
 
     state_.main = views_[0].platform_window;
     state_.argv = options_.argv;
@@ -71,7 +72,9 @@ class DesktopShell : public platform::WindowHost, public std::enable_shared_from
     events_ = EventBatcher::subscribe([self = weak_from_this()](const std::string& script) {
       if (auto s = self.lock())
         for (auto& v : s->views_)
-          webkit_web_view_evaluate_javascript(v.view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+          if (v.view)
+            webkit_web_view_evaluate_javascript(v.view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                                nullptr);
     });
   }
 
@@ -131,27 +134,37 @@ class DesktopShell : public platform::WindowHost, public std::enable_shared_from
     return view;
   }
 
-  AppView make_window(const char* label, const char* title, const char* page, int width, int height, bool overlay) {
+  AppView make_window(const char* label, const char* title, const char* page, int width, int height) {
     AppView v;
     v.label = label;
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     v.window = GTK_WINDOW(window);
     gtk_window_set_title(v.window, title);
-    configure_window(v.window, width, height, overlay);
+    configure_window(v.window, width, height, false);
     v.view = make_view();
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(v.view));
     v.platform_window = std::make_shared<GtkAppWindow>(v.window);
-    if (!overlay) watch_main_window(window, v.view);
-
+    watch_main_window(window, v.view);
     webkit_web_view_load_uri(v.view, (std::string(app_origin) + "/" + page).c_str());
-    if (overlay) {
-      gtk_widget_set_size_request(GTK_WIDGET(v.view), width, height);
-      gtk_window_resize(v.window, width, height);
-      gtk_widget_show_all(GTK_WIDGET(v.view));
-      gtk_widget_realize(window);
-    } else {
-      gtk_widget_show_all(window);
-    }
+    gtk_widget_show_all(window);
+    return v;
+  }
+
+  // The overlay has no page: it neither uses the bridge nor listens to events.
+  AppView make_overlay_window(const char* label, const char* title, int width, int height) {
+    AppView v;
+    v.label = label;
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    v.window = GTK_WINDOW(window);
+    gtk_window_set_title(v.window, title);
+    configure_window(v.window, width, height, true);
+    GtkWidget* dot = make_cursor_dot();
+    gtk_widget_set_size_request(dot, width, height);
+    gtk_container_add(GTK_CONTAINER(window), dot);
+    v.platform_window = std::make_shared<GtkAppWindow>(v.window);
+    gtk_window_resize(v.window, width, height);
+    gtk_widget_show(dot);
+    gtk_widget_realize(window);
     return v;
   }
 

@@ -17,30 +17,38 @@ std::shared_ptr<EventBatcher> EventBatcher::subscribe(Deliver deliver) {
 EventBatcher::~EventBatcher() { events::sink().unsubscribe(subscription_); }
 
 void EventBatcher::queue(const std::string& name, const ordered_json& payload) {
-  bool schedule = false;
+  std::string text = ordered_json::array({name, payload}).dump();
+  std::chrono::milliseconds delay{0};
   {
     std::lock_guard lock(mutex_);
-    pending_.push_back(ordered_json::array({name, payload}));
-    schedule = !flush_scheduled_;
+    pending_.add(name, payload, std::move(text));
+    if (flush_scheduled_) return;
     flush_scheduled_ = true;
+    const auto next = last_flush_ + frame;
+    const auto now = std::chrono::steady_clock::now();
+    if (next > now) delay = std::chrono::ceil<std::chrono::milliseconds>(next - now);
   }
-  if (schedule) {
-    run_on_main([weak = weak_from_this()] {
-      if (auto b = weak.lock()) b->flush();
-    });
-  }
+  run_on_main_after(delay, [weak = weak_from_this()] {
+    if (auto b = weak.lock()) b->flush();
+  });
 }
 
 void EventBatcher::flush() {
-  ordered_json batch = ordered_json::array();
+  std::vector<std::string> texts;
   {
     std::lock_guard lock(mutex_);
-    for (auto& e : pending_) batch.push_back(std::move(e));
-    pending_.clear();
+    texts = pending_.take();
     flush_scheduled_ = false;
+    last_flush_ = std::chrono::steady_clock::now();
   }
-  if (batch.empty()) return;
-  deliver_("window.__quorixDeliver && window.__quorixDeliver(" + batch.dump() + ")");
+  if (texts.empty()) return;
+  std::string script = "window.__quorixDeliver && window.__quorixDeliver([";
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i) script += ',';
+    script += texts[i];
+  }
+  script += "])";
+  deliver_(script);
 }
 
 }  // namespace quorix::shell

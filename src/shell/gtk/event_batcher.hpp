@@ -1,21 +1,26 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <vector>
 
 #include "base/json.hpp"
+#include "shell/common/pending_events.hpp"
 
 namespace quorix::shell {
 
 // Events arrive from any thread. Evaluating script in a page is a cross-process call, so
-// the events that arrive before the main loop gets to them travel in one call per window.
+// the events that arrive between two deliveries travel in one call, and deliveries are at
+// least a frame apart: a page cannot draw more often, and a flood of progress reports then
+// costs one call a frame instead of one per report.
 class EventBatcher : public std::enable_shared_from_this<EventBatcher> {
  public:
-  // Receives "window.__quorixDeliver([[name, payload], …])" for every window.
+  // Receives "window.__quorixDeliver([[name, payload], …])".
   using Deliver = std::function<void(const std::string& script)>;
+
+  static constexpr std::chrono::milliseconds frame{16};
 
   static std::shared_ptr<EventBatcher> subscribe(Deliver deliver);
   ~EventBatcher();
@@ -28,8 +33,9 @@ class EventBatcher : public std::enable_shared_from_this<EventBatcher> {
   Deliver deliver_;
   std::uint64_t subscription_ = 0;
   std::mutex mutex_;
-  std::vector<ordered_json> pending_;
+  PendingEvents pending_;
   bool flush_scheduled_ = false;
+  std::chrono::steady_clock::time_point last_flush_{};
 };
 
 }  // namespace quorix::shell

@@ -4,6 +4,18 @@
 
 namespace quorix::shell {
 
+namespace {
+
+// A reply value needs a JavaScript context only to hold its string. Making one per reply set
+// up a whole engine for every call; one context, made on first use on the main loop, serves
+// every reply.
+JSCContext* reply_context() {
+  static JSCContext* const context = jsc_context_new();
+  return context;
+}
+
+}  // namespace
+
 PageResponder::PageResponder(WebKitWebView* view, WebKitScriptMessageReply* reply)
     : view_(WEBKIT_WEB_VIEW(g_object_ref(view))), reply_(webkit_script_message_reply_ref(reply)) {}
 
@@ -19,11 +31,9 @@ void PageResponder::resolve(const ordered_json& value) { resolve_text(value.dump
 
 void PageResponder::resolve_text(std::string json_text) {
   run_on_main([reply = reply_, text = std::move(json_text)] {
-    JSCContext* js = jsc_context_new();
-    JSCValue* value = jsc_value_new_string(js, text.c_str());
+    JSCValue* value = jsc_value_new_string(reply_context(), text.c_str());
     webkit_script_message_reply_return_value(reply, value);
     g_object_unref(value);
-    g_object_unref(js);
   });
 }
 

@@ -10,6 +10,7 @@
 #include "base/text.hpp"
 #include "platform/hmac.hpp"
 #include "platform/random.hpp"
+#include "shell/common/pending_events.hpp"
 #include "shell/common/static_files.hpp"
 #include "shell/headless/messages.hpp"
 
@@ -23,6 +24,8 @@ constexpr const char* token_cookie = "quorix_token";
 constexpr std::size_t max_event_backlog_bytes = 256 * 1024;
 constexpr int event_stream_send_buffer = 16 * 1024;
 constexpr auto event_stream_keep_alive = std::chrono::seconds(15);
+// About one display frame: no page draws events faster.
+constexpr auto event_frame = std::chrono::milliseconds(16);
 
 Response json_error(int status, const std::string& message) {
   ordered_json body;
@@ -107,7 +110,7 @@ void Host::stream_events(Connection& conn) {
   struct Queue {
     std::mutex mutex;
     std::condition_variable cv;
-    std::string backlog;
+    shell::PendingEvents pending;
     bool overflow = false;
   };
   auto queue = std::make_shared<Queue>();
@@ -115,12 +118,12 @@ void Host::stream_events(Connection& conn) {
     ordered_json message;
     message["event"] = name;
     message["payload"] = payload;
-    const auto item = "data: " + message.dump() + "\n\n";
+    auto item = "data: " + message.dump() + "\n\n";
     std::lock_guard lock(queue->mutex);
-    if (queue->backlog.size() + item.size() > max_event_backlog_bytes) {
+    if (queue->pending.bytes() + item.size() > max_event_backlog_bytes) {
       queue->overflow = true;
     } else if (!queue->overflow) {
-      queue->backlog += item;
+      queue->pending.add(name, payload, std::move(item));
     }
     queue->cv.notify_one();
   });
@@ -129,15 +132,22 @@ void Host::stream_events(Connection& conn) {
   bool ok = conn.write(
       "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nCache-Control: no-store\r\n"
       "X-Content-Type-Options: nosniff\r\nConnection: keep-alive\r\n\r\nretry: 1000\n\n");
+  auto next_batch = std::chrono::steady_clock::now();
   while (ok) {
-    std::string batch;
+    std::vector<std::string> batch;
     {
       std::unique_lock lock(queue->mutex);
-      queue->cv.wait_for(lock, event_stream_keep_alive, [&] { return !queue->backlog.empty() || queue->overflow; });
+      // Batches at least a frame apart, so that superseded progress reports are dropped
+      // here rather than sent.
+      queue->cv.wait_until(lock, next_batch, [&] { return queue->overflow; });
+      queue->cv.wait_for(lock, event_stream_keep_alive, [&] { return !queue->pending.empty() || queue->overflow; });
       if (queue->overflow) break;
-      batch.swap(queue->backlog);
+      batch = queue->pending.take();
     }
-    ok = conn.write(batch.empty() ? std::string(": keep-alive\n\n") : batch);
+    std::string text;
+    for (auto& item : batch) text += item;
+    ok = conn.write(text.empty() ? std::string(": keep-alive\n\n") : text);
+    next_batch = std::chrono::steady_clock::now() + event_frame;
   }
   events::sink().unsubscribe(id);
   // A client that stopped reading would otherwise keep the unsent events in the system.
