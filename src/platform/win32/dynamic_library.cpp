@@ -13,13 +13,15 @@ std::expected<DynamicLibrary, std::string> DynamicLibrary::open(const std::files
   DWORD previous = 0;
   ::SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &previous);
   // The module's own folder is searched for its dependencies, and the current folder never.
-  HMODULE module = ::LoadLibraryExW(exact.c_str(), nullptr,
-                                    LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+  HMODULE module =
+      ::LoadLibraryExW(exact.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
   const DWORD error = ::GetLastError();
   ::SetThreadErrorMode(previous, nullptr);
   if (!module) return std::unexpected(win32::error_text(error));
   return DynamicLibrary(module);
 }
+
+std::string DynamicLibrary::file_name(const std::string& stem) { return stem + ".dll"; }
 
 DynamicLibrary& DynamicLibrary::operator=(DynamicLibrary&& other) noexcept {
   if (this != &other) {
