@@ -19,7 +19,7 @@ trap '"$ROOT/sim/bin/taskkill" /F /IM vrserver.exe /T >/dev/null 2>&1 || true; r
 mkdir -p "$LOCALAPPDATA/openvr/config"
 BIN="$LOCALAPPDATA/Quorix/SteamVR/bin/win64"
 SCENE="$LOCALAPPDATA/Quorix/SteamVR/sim_scene.json"
-"$BIN/vrserver.exe" &
+("$BIN/vrserver.exe" &)
 
 scene() {  # N trackers that move, each with a role so that the loop does no role writes
   python3 - "$1" > "$SCENE.new" <<'PY'

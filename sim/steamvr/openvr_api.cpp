@@ -29,6 +29,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -132,12 +133,29 @@ class Runtime {
     place_devices();
   }
 
+  // What the input calls need per device, kept apart from the JSON so that the launcher's
+  // per-source action reads stay cheap.
+  struct DeviceInput {
+    std::string source;
+    std::vector<std::string> actions;
+  };
+  std::vector<DeviceInput> inputs = std::vector<DeviceInput>(api::max_devices);
+  bool any_actions = false;
+
   void place_devices() {
     devices.assign(api::max_devices, json());
+    inputs.assign(api::max_devices, DeviceInput{});
+    any_actions = false;
     auto place = [&](const json& d) {
       if (!d.is_object()) return;
       const auto index = d.value("index", -1);
-      if (index >= 0 && index < static_cast<int>(api::max_devices)) devices[static_cast<std::size_t>(index)] = d;
+      if (index < 0 || index >= static_cast<int>(api::max_devices)) return;
+      const auto i = static_cast<std::size_t>(index);
+      devices[i] = d;
+      inputs[i].source = d.value("source", "");
+      for (const auto& a : d.value("actions", json::array()))
+        if (a.is_string()) inputs[i].actions.push_back(a.get<std::string>());
+      any_actions = any_actions || !inputs[i].actions.empty();
     };
     for (const auto& d : scene.value("devices", json::array())) place(d);
     for (const auto& d : added) place(d);
@@ -326,19 +344,18 @@ class SimInput final : public api::Input {
     auto& r = runtime();
     std::lock_guard lock(r.mutex);
     *data = {};
+    if (!r.any_actions) return 0;
     const std::string name = name_of(action);
     const std::string short_name = name.substr(name.rfind('/') + 1);
+    const std::string source = restrict_to_source ? name_of(restrict_to_source) : "";
     for (std::uint32_t i = 0; i < api::max_devices; ++i) {
-      const json* d = r.device(i);
-      if (!d) continue;
-      if (restrict_to_source && d->value("source", "") != name_of(restrict_to_source)) continue;
-      for (const auto& a : d->value("actions", json::array())) {
-        if (a != short_name) continue;
-        data->active = true;
-        data->state = true;
-        data->active_origin = 0x1000 + i;
-        return 0;
-      }
+      const auto& in = r.inputs[i];
+      if (restrict_to_source && in.source != source) continue;
+      if (std::find(in.actions.begin(), in.actions.end(), short_name) == in.actions.end()) continue;
+      data->active = true;
+      data->state = true;
+      data->active_origin = 0x1000 + i;
+      return 0;
     }
     return 0;
   }
