@@ -87,6 +87,12 @@ std::expected<T, std::string> on_loaded(Body body) {
   return out;
 }
 
+template <class Record>
+std::expected<ordered_json, std::string> as_json(const std::expected<std::vector<Record>, std::string>& list) {
+  if (!list) return std::unexpected(list.error());
+  return to_json(*list);
+}
+
 }  // namespace
 
 std::expected<std::vector<TrackerRecord>, std::string> list_trackers() {
@@ -182,20 +188,8 @@ std::expected<ordered_json, std::string> debug_scan_bool_props(std::uint32_t dev
   });
 }
 
-std::expected<ordered_json, std::string> trackers_json() {
-  auto list = list_trackers();
-  if (!list) return std::unexpected(list.error());
-  ordered_json out = ordered_json::array();
-  for (const auto& r : *list) out.push_back(to_json(r));
-  return out;
-}
+std::expected<ordered_json, std::string> trackers_json() { return as_json(list_trackers()); }
 
-std::expected<ordered_json, std::string> lighthouses_json() {
-  auto list = list_lighthouses();
-  if (!list) return std::unexpected(list.error());
-  ordered_json out = ordered_json::array();
-  for (const auto& r : *list) out.push_back(to_json(r));
-  return out;
-}
+std::expected<ordered_json, std::string> lighthouses_json() { return as_json(list_lighthouses()); }
 
 }  // namespace quorix::vr

@@ -36,12 +36,6 @@ LoopState& state() {
   return s;
 }
 
-ordered_json records_json(const auto& list) {
-  ordered_json out = ordered_json::array();
-  for (const auto& r : list) out.push_back(to_json(r));
-  return out;
-}
-
 MouseHooks hooks() {
   std::lock_guard lock(state().hooks_mutex);
   return state().hooks;
@@ -79,13 +73,13 @@ void run_cycle(std::stop_token stop) {
     std::unique_lock lock(state().lighthouse_mutex);
     if (state().lighthouses.due(*lighthouses, Clock::now())) {
       lock.unlock();
-      events::sink().emit("lighthouses_update", records_json(*lighthouses));
+      events::sink().emit("lighthouses_update", to_json(*lighthouses));
     }
   }
   if (auto trackers = list_trackers()) {
     auto_role_pass(*trackers);
     if (auto h = hooks(); h.cycle) h.cycle(*trackers);
-    events::sink().emit("trackers_update", records_json(*trackers));
+    events::sink().emit("trackers_update", to_json(*trackers));
   } else {
     events::sink().emit("trackers_error", trackers.error());
   }

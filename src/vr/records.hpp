@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/json.hpp"
 #include "vr/runtime_api.hpp"
@@ -38,6 +39,14 @@ struct LighthouseRecord {
 
 ordered_json to_json(const TrackerRecord& r);
 ordered_json to_json(const LighthouseRecord& r);
+
+// A listing as the JSON array that commands answer and events carry.
+template <class Record>
+ordered_json to_json(const std::vector<Record>& records) {
+  ordered_json out = ordered_json::array();
+  for (const auto& r : records) out.push_back(to_json(r));
+  return out;
+}
 
 // Position, facing axis and Euler angles (degrees) from the device-to-standing matrix.
 void fill_pose(TrackerRecord& r, const api::Pose& pose);
