@@ -181,10 +181,22 @@ TEST_F(VrDevices, OpeningFailsWithTheRuntimeText) {
     ASSERT_FALSE(listed);
     EXPECT_EQ(listed.error(), c.error);
   }
-  fs::remove(steamvr_root() / "bin" / "win64" / "libopenvr_api.so");
-  const auto missing = quorix::test::invoke("list_lighthouses");
-  ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error(), "openvr_api.dll introuvable. SteamVR est-il installé ?");
+  // A link in the module's place is not followed: it could lead to any library.
+  const fs::path module = steamvr_root() / "bin" / "win64" / "libopenvr_api.so";
+  fs::rename(module, root / "elsewhere.so");
+  fs::create_symlink(root / "elsewhere.so", module);
+  stop_vrserver();
+  scene({{"chaperone_calibration", 1}});
+  start_vrserver();
+  fs::remove(module);
+  fs::create_symlink(root / "elsewhere.so", module);
+  for (const char* name : {"linked module", "no module"}) {
+    SCOPED_TRACE(name);
+    const auto missing = quorix::test::invoke("list_lighthouses");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error(), "openvr_api.dll introuvable. SteamVR est-il installé ?");
+    fs::remove(module);
+  }
 }
 
 TEST_F(VrDevices, QuitEndsTheConnectionAndALaterStartReconnects) {
