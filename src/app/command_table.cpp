@@ -5,6 +5,8 @@
 #include "settings/commands.hpp"
 #include "software/commands.hpp"
 #include "steamvr/commands.hpp"
+#include "vr/commands.hpp"
+#include "vr/live_settings.hpp"
 
 namespace quorix::app {
 
@@ -16,6 +18,10 @@ const bridge::Table& command_table() {
     software::register_commands(t);
     steamvr::register_commands(t);
     mouse::register_commands(t);
+    vr::register_commands(t);
+    // Every host builds the table once before any command runs: the settings code reaches the
+    // running SteamVR through the tracker subsystem's connection from then on.
+    vr::install_live_settings_opener();
     return t;
   }();
   return table;

@@ -6,11 +6,13 @@
 #include "settings/window_modes.hpp"
 #include "steamvr/startup.hpp"
 #include "steamvr/windows.hpp"
+#include "vr/loop.hpp"
 
 namespace quorix::app {
 
 void run_setup_step() {
   prepare_overlay_window();
+  vr::start_tracker_loop();
   steamvr::launch_at_startup();
   steamvr::start_window_hider();
 

@@ -15,6 +15,9 @@ class DynamicLibrary {
   // unattended venue PC on a message box. The error is the loader's own text.
   static std::expected<DynamicLibrary, std::string> open(const std::filesystem::path& path);
 
+  // The file name this system gives the module called `stem`: "libstem.so", "stem.dll".
+  static std::string file_name(const std::string& stem);
+
   DynamicLibrary(DynamicLibrary&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
   DynamicLibrary& operator=(DynamicLibrary&& other) noexcept;
   DynamicLibrary(const DynamicLibrary&) = delete;

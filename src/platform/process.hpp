@@ -2,6 +2,7 @@
 // Starting programs: always with an argument list, never through a command interpreter.
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <memory>
@@ -40,6 +41,9 @@ std::expected<void, std::string> spawn_detached(const std::string& program, cons
 
 // The full path of the running executable.
 std::expected<std::filesystem::path, std::string> current_executable();
+
+// The system's id of the running process.
+std::uint32_t current_process_id();
 
 // The error of Child::write when the program did not take its input within the limit.
 inline constexpr const char* input_timed_out = "Le programme ne lit pas son entrée (délai dépassé)";

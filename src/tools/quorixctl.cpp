@@ -1,10 +1,15 @@
 // quorixctl: the command bridge from the command line.
 //   quorixctl commands                      lists the registered commands
 //   quorixctl [--events] invoke NAME [JSON]  runs one command and prints its result
+//   --follow SECONDS                        keeps printing events that long after the result
+//                                           (at most an hour), for commands that start a stream
+#include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <future>
 #include <iostream>
 #include <string>
+#include <thread>
 
 #include "app/command_table.hpp"
 #include "base/events.hpp"
@@ -15,7 +20,7 @@ namespace {
 
 int usage() {
   std::cerr << "usage: quorixctl commands\n"
-               "       quorixctl [--events] invoke NAME ['JSON-ARGS']\n";
+               "       quorixctl [--events [--follow SECONDS]] invoke NAME ['JSON-ARGS']\n";
   return 2;
 }
 
@@ -31,12 +36,20 @@ int main(int argc, char** argv) {
   const auto words = platform::command_line(argc, argv);
   std::vector<std::string> rest;
   bool events = false;
+  int follow_seconds = 0;
+  constexpr int max_follow_seconds = 3600;
   for (size_t i = 1; i < words.size(); ++i) {
     const std::string& a = words[i];
-    if (a == "--events")
+    if (a == "--events") {
       events = true;
-    else
+    } else if (a == "--follow" && i + 1 < words.size()) {
+      const std::string& n = words[++i];
+      if (std::from_chars(n.data(), n.data() + n.size(), follow_seconds).ec != std::errc() || follow_seconds < 0 ||
+          follow_seconds > max_follow_seconds)
+        return usage();
+    } else {
       rest.push_back(a);
+    }
   }
   if (rest.empty()) return usage();
 
@@ -71,6 +84,7 @@ int main(int argc, char** argv) {
       table, [](std::function<void()> task) { task(); }, ThreadPool::shared());
   dispatcher.dispatch(rest[1], std::move(args), [&](bridge::Result r) { promise.set_value(std::move(r)); });
   auto result = future.get();
+  if (events && follow_seconds > 0) std::this_thread::sleep_for(std::chrono::seconds(follow_seconds));
 
   if (!result) {
     write_all(stderr, result.error() + "\n");

@@ -62,6 +62,24 @@ export interface SteamVrStartup {
   message: string;
 }
 
+/** One row of `debug_battery_status`: raw property reads of a device. */
+export interface BatteryStatusRow {
+  device_index: number;
+  serial: string;
+  class: number;
+  battery_percentage: number | null;
+  is_charging_value: boolean | null;
+  is_charging_error: number;
+  provides_battery_status_value: boolean | null;
+  provides_battery_status_error: number;
+}
+
+/** A role offered for a tracker: the SteamVR role string (empty: none) and its label. */
+export interface TrackerRoleOption {
+  key: string;
+  label: string;
+}
+
 type Enabled = { enabled: boolean };
 type Path = { path: string };
 type Download = { id: string; url: string; filename: string };
@@ -128,6 +146,19 @@ export const commands = {
 
   list_monitors: command<NoArgs, MonitorRecord[]>(),
   cover_monitor: command<{ x: number; y: number; w: number; h: number }>(),
+
+  list_vr_trackers: command<NoArgs, TrackerRecord[]>(),
+  list_lighthouses: command<NoArgs, LighthouseRecord[]>(),
+  shutdown_vr: command(),
+  debug_battery_status: command<NoArgs, BatteryStatusRow[]>(),
+  setup_standing_chaperone: command<{ force: boolean }, boolean>(),
+  debug_scan_bool_props: command<{ deviceIndex: number }, Record<string, boolean>>(),
+  get_available_tracker_roles: command<NoArgs, TrackerRoleOption[]>(),
+  set_tracker_role: command<{ serial: string; role: string }>(),
+  start_tracker_stream: command(),
+  start_tracker_pairing: command<NoArgs, string>(),
+  stop_tracker_pairing: command(),
+  is_tracker_pairing: command<NoArgs, boolean>(),
 };
 
 /**
@@ -137,8 +168,6 @@ export const commands = {
  * so that it moves up into `commands`.
  */
 export const upcomingCommands = {
-  start_tracker_stream: command(),
-  list_lighthouses: command<NoArgs, LighthouseRecord[]>(),
   get_mouse_control_state: command<NoArgs, MouseControlState>(),
   muralix_init_defaults: command<{ gameId: string }>(),
 };

@@ -18,6 +18,8 @@ std::expected<DynamicLibrary, std::string> DynamicLibrary::open(const std::files
   return DynamicLibrary(handle);
 }
 
+std::string DynamicLibrary::file_name(const std::string& stem) { return "lib" + stem + ".so"; }
+
 DynamicLibrary& DynamicLibrary::operator=(DynamicLibrary&& other) noexcept {
   if (this != &other) {
     if (handle_) ::dlclose(handle_);

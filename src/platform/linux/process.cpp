@@ -323,4 +323,6 @@ std::expected<std::filesystem::path, std::string> current_executable() {
   return p;
 }
 
+std::uint32_t current_process_id() { return static_cast<std::uint32_t>(::getpid()); }
+
 }  // namespace quorix::platform::process

@@ -21,6 +21,8 @@ std::expected<DynamicLibrary, std::string> DynamicLibrary::open(const std::files
   return DynamicLibrary(module);
 }
 
+std::string DynamicLibrary::file_name(const std::string& stem) { return stem + ".dll"; }
+
 DynamicLibrary& DynamicLibrary::operator=(DynamicLibrary&& other) noexcept {
   if (this != &other) {
     if (handle_) ::FreeLibrary(static_cast<HMODULE>(handle_));

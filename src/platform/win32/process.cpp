@@ -401,4 +401,6 @@ std::expected<std::filesystem::path, std::string> current_executable() {
   }
 }
 
+std::uint32_t current_process_id() { return ::GetCurrentProcessId(); }
+
 }  // namespace quorix::platform::process
