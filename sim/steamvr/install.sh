@@ -4,13 +4,24 @@
 # copies vrstartup.exe, vrserver.exe and vrmonitor.exe (built by the sim_steamvr target
 # into BUILD_DIR/sim/steamvr; BUILD_DIR defaults to QUORIX_BUILD_DIR, else build/ at the
 # top of the repository) into LOCALAPPDATA/Quorix/SteamVR/bin/win64.
+#   sim/steamvr/install.sh --steamvr-folder FOLDER [BUILD_DIR]
+# lays them out in FOLDER/bin/win64 instead (what an install through SteamCMD produces).
 # How the programs are scripted is described at the top of each .c file here.
 set -eu
-[ $# -ge 1 ] || { echo "usage: $0 LOCALAPPDATA [BUILD_DIR]" >&2; exit 2; }
+usage="usage: $0 LOCALAPPDATA [BUILD_DIR] | $0 --steamvr-folder FOLDER [BUILD_DIR]"
+[ $# -ge 1 ] || { echo "$usage" >&2; exit 2; }
+if [ "$1" = "--steamvr-folder" ]; then
+  [ $# -ge 2 ] || { echo "$usage" >&2; exit 2; }
+  steamvr=$2
+  shift 2
+else
+  steamvr="$1/Quorix/SteamVR"
+  shift
+fi
 here=$(cd "$(dirname "$0")" && pwd)
-build=${2:-${QUORIX_BUILD_DIR:-$here/../../build}}
-dest="$1/Quorix/SteamVR/bin/win64"
-mkdir -p "$dest"
+build=${1:-${QUORIX_BUILD_DIR:-$here/../../build}}
+dest="$steamvr/bin/win64"
+mkdir -p "$dest" "$steamvr/drivers/lighthouse/bin/win64"
 for p in vrstartup.exe vrserver.exe vrmonitor.exe; do
   [ -x "$build/sim/steamvr/$p" ] || { echo "$0: $build/sim/steamvr/$p is not built (cmake --build $build --target sim_steamvr)" >&2; exit 1; }
   cp "$build/sim/steamvr/$p" "$dest/$p"

@@ -4,6 +4,7 @@
 #include "platform/app_window.hpp"
 #include "settings/flags.hpp"
 #include "settings/window_modes.hpp"
+#include "steamvr/low_resource_profile.hpp"
 #include "steamvr/startup.hpp"
 #include "steamvr/windows.hpp"
 
@@ -11,6 +12,7 @@ namespace quorix::app {
 
 void run_setup_step() {
   prepare_overlay_window();
+  steamvr::apply_profile_at_startup();
   steamvr::launch_at_startup();
   steamvr::start_window_hider();
 
