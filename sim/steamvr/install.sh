@@ -5,15 +5,25 @@
 # (built by the sim_steamvr target into BUILD_DIR/sim/steamvr; BUILD_DIR defaults to
 # QUORIX_BUILD_DIR, else build/ at the top of the repository) into
 # LOCALAPPDATA/Quorix/SteamVR/bin/win64, and an empty scene into LOCALAPPDATA/Quorix/SteamVR
-# unless a scene is there already. How each piece is scripted is described at the top of
-# its source file here.
+# unless a scene is there already.
+#   sim/steamvr/install.sh --steamvr-folder FOLDER [BUILD_DIR]
+# lays them out in FOLDER instead (what an install through SteamCMD produces).
+# How each piece is scripted is described at the top of its source file here.
 set -eu
-[ $# -ge 1 ] || { echo "usage: $0 LOCALAPPDATA [BUILD_DIR]" >&2; exit 2; }
+usage="usage: $0 LOCALAPPDATA [BUILD_DIR] | $0 --steamvr-folder FOLDER [BUILD_DIR]"
+[ $# -ge 1 ] || { echo "$usage" >&2; exit 2; }
+if [ "$1" = "--steamvr-folder" ]; then
+  [ $# -ge 2 ] || { echo "$usage" >&2; exit 2; }
+  root=$2
+  shift 2
+else
+  root="$1/Quorix/SteamVR"
+  shift
+fi
 here=$(cd "$(dirname "$0")" && pwd)
-build=${2:-${QUORIX_BUILD_DIR:-$here/../../build}}
-root="$1/Quorix/SteamVR"
+build=${1:-${QUORIX_BUILD_DIR:-$here/../../build}}
 dest="$root/bin/win64"
-mkdir -p "$dest"
+mkdir -p "$dest" "$root/drivers/lighthouse/bin/win64"
 for p in vrstartup.exe vrserver.exe vrmonitor.exe libopenvr_api.so; do
   [ -f "$build/sim/steamvr/$p" ] || { echo "$0: $build/sim/steamvr/$p is not built (cmake --build $build --target sim_steamvr)" >&2; exit 1; }
   # Renamed into place: a process that has the module loaded keeps its old copy intact.

@@ -4,6 +4,7 @@
 #include "platform/app_window.hpp"
 #include "settings/flags.hpp"
 #include "settings/window_modes.hpp"
+#include "steamvr/low_resource_profile.hpp"
 #include "steamvr/startup.hpp"
 #include "steamvr/windows.hpp"
 #include "vr/loop.hpp"
@@ -13,6 +14,7 @@ namespace quorix::app {
 void run_setup_step() {
   prepare_overlay_window();
   vr::start_tracker_loop();
+  steamvr::apply_profile_at_startup();
   steamvr::launch_at_startup();
   steamvr::start_window_hider();
 

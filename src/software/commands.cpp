@@ -5,6 +5,7 @@
 #include "software/install.hpp"
 #include "software/inventory.hpp"
 #include "software/launch.hpp"
+#include "software/steamcmd.hpp"
 
 namespace quorix::software {
 
@@ -32,6 +33,12 @@ void register_download_commands(bridge::Table& t) {
                  key("gameVersion", &R::game_version), key("gameLaunchExe", &R::game_launch_exe),
                  key("gameCoverUrl", &R::game_cover_url)),
           download_and_extract_zip);
+  using S = SteamCmdRequest;
+  t.async("install_via_steamcmd",
+          record(key("id", &S::id), key("appId", &S::app_id), key("installDir", &S::install_dir),
+                 key("postInstallCmd", &S::post_install_cmd), key("postInstallArgs", &S::post_install_args),
+                 key("postInstallUrl", &S::post_install_url), key("postInstallExtract", &S::post_install_extract)),
+          install_via_steamcmd);
 }
 
 ordered_json details_or_null(const std::optional<SoftwareDetails>& d) {

@@ -74,9 +74,11 @@ std::string not_a_zip_preview(const std::string& bytes) {
 }
 
 std::expected<int, std::string> run_with_limit(const std::string& program, const std::vector<std::string>& args,
-                                               std::chrono::seconds limit) {
+                                               std::chrono::seconds limit,
+                                               const std::optional<std::filesystem::path>& working_dir) {
   auto options = visible_program();
   options.timeout = limit;
+  options.working_dir = working_dir;
   auto out = platform::process::run(program, args, options);
   if (!out) return std::unexpected(out.error());
   if (out->timed_out) return std::unexpected(messages::msi_timeout + std::to_string(limit.count()) + "s");

@@ -35,6 +35,7 @@ std::string not_a_zip_preview(const std::string& bytes);
 // Runs the program, killing it after the limit: its exit code, or the system's text,
 // or "timeout apres <limit>s".
 std::expected<int, std::string> run_with_limit(const std::string& program, const std::vector<std::string>& args,
-                                               std::chrono::seconds limit);
+                                               std::chrono::seconds limit,
+                                               const std::optional<std::filesystem::path>& working_dir = std::nullopt);
 
 }  // namespace quorix::software

@@ -27,6 +27,13 @@ ordered_json to_json(const DownloadProgress& p) {
   return payload;
 }
 
+ordered_json to_json(const SteamCmdLog& l) {
+  ordered_json payload;
+  payload["id"] = l.id;
+  payload["line"] = l.line;
+  return payload;
+}
+
 void send_install_event(const std::string& id, const std::string& status, const std::optional<std::string>& message) {
   events::emit(InstallEvent{id, status, message});
 }

@@ -29,6 +29,14 @@ struct DownloadProgress {
 };
 ordered_json to_json(const DownloadProgress& p);
 
+// One line of SteamCMD's console output, trimmed.
+struct SteamCmdLog {
+  static constexpr const char* event = "steamcmd_log";
+  std::string id;
+  std::string line;
+};
+ordered_json to_json(const SteamCmdLog& l);
+
 void send_install_event(const std::string& id, const std::string& status,
                         const std::optional<std::string>& message = std::nullopt);
 void send_download_progress(const std::string& id, std::uint64_t downloaded, std::uint64_t total,

@@ -28,20 +28,27 @@ constexpr const char* kTimeoutError = "Timeout démarrage SteamVR";
 
 std::expected<void, std::string> launch_with_events(const std::string& launching_message) {
   auto exe = locate_vrstartup();
-  if (!exe) {
-    emit_progress("error", kNotFoundMessage);
-    return std::unexpected(kNotFoundError);
-  }
+  if (!exe) return not_found();
+  return launch_with_progress(*exe, launching_message);
+}
+
+}  // namespace
+
+std::unexpected<std::string> not_found() {
+  emit_progress("error", kNotFoundMessage);
+  return std::unexpected<std::string>(kNotFoundError);
+}
+
+std::expected<void, std::string> launch_with_progress(const std::filesystem::path& vrstartup,
+                                                      const std::string& launching_message) {
   emit_progress("launching", launching_message);
-  if (auto started = launch_vrstartup(*exe); !started) {
+  if (auto started = launch_vrstartup(vrstartup); !started) {
     const std::string message = "Impossible de lancer SteamVR : " + started.error();
     emit_progress("error", message);
     return std::unexpected(message);
   }
   return {};
 }
-
-}  // namespace
 
 milliseconds start_timeout() {
   if (auto text = env::get("QUORIX_STEAMVR_START_TIMEOUT_MS")) {

@@ -131,6 +131,15 @@ export const commands = {
       gameCoverUrl?: string | null;
     }
   >(),
+  install_via_steamcmd: command<{
+    id: string;
+    appId: string;
+    installDir: string;
+    postInstallCmd?: string | null;
+    postInstallArgs: string[];
+    postInstallUrl?: string | null;
+    postInstallExtract: boolean;
+  }>(),
   cancel_install: command<{ id: string }>(),
   launch_software: command<{ exePath: string }>(),
   run_uninstaller: command<{ id: string; uninstallString: string }>(),
@@ -143,6 +152,8 @@ export const commands = {
   close_steamvr_pairing: command(),
   steamvr_restart_needed: command<NoArgs, boolean>(),
   clear_steamvr_restart_needed: command(),
+  reset_steamvr_config: command<{ restart: boolean }>(),
+  apply_low_resource_profile: command<NoArgs, { applied: number; needs_steamvr_restart: boolean }>(),
 
   list_monitors: command<NoArgs, MonitorRecord[]>(),
   cover_monitor: command<{ x: number; y: number; w: number; h: number }>(),
