@@ -122,7 +122,8 @@ std::vector<std::string> list_printer_driver_names() {
 }
 
 std::expected<void, std::string> uninstall_printer_driver(const std::string& name) {
-  auto out = run_powershell("Remove-PrinterDriver -Name " + ps_quote(name) + " -ErrorAction Stop", powershell_limit);
+  auto out =
+      run_powershell("Remove-PrinterDriver -Name " + ps_exact_name(name) + " -ErrorAction Stop", powershell_limit);
   if (!out) return std::unexpected(out.error());
   if (out->timed_out || out->exit_code != 0) return std::unexpected(messages::uninstall_failed + name + "'");
   return {};

@@ -12,6 +12,15 @@ size_t single_quote_at(std::string_view s, size_t i) {
   return 0;
 }
 
+std::string escape_wildcards(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '*' || c == '?' || c == '[' || c == ']' || c == '`') out.push_back('`');
+    out.push_back(c);
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string ps_quote(std::string_view text) {
@@ -30,15 +39,9 @@ std::string ps_quote(std::string_view text) {
   return out;
 }
 
-std::string ps_contains_pattern(std::string_view text) {
-  std::string wildcard = "*";
-  for (char c : text) {
-    if (c == '*' || c == '?' || c == '[' || c == ']' || c == '`') wildcard.push_back('`');
-    wildcard.push_back(c);
-  }
-  wildcard.push_back('*');
-  return ps_quote(wildcard);
-}
+std::string ps_contains_pattern(std::string_view text) { return ps_quote("*" + escape_wildcards(text) + "*"); }
+
+std::string ps_exact_name(std::string_view text) { return ps_quote(escape_wildcards(text)); }
 
 std::expected<platform::process::Output, std::string> run_powershell(const std::string& script,
                                                                      std::chrono::milliseconds limit) {

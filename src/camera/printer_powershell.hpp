@@ -19,6 +19,10 @@ std::string ps_quote(std::string_view text);
 // wildcard characters in `text` (* ? [ ] `) escaped, then quoted.
 std::string ps_contains_pattern(std::string_view text);
 
+// `text` for a cmdlet parameter that takes wildcards (Remove-PrinterDriver -Name): it
+// names that one thing only, its wildcard characters escaped, then quoted.
+std::string ps_exact_name(std::string_view text);
+
 // Runs powershell -NoProfile -NonInteractive -Command <script> without a console window,
 // killed after `limit`. The error is the system's text when it cannot be started.
 std::expected<platform::process::Output, std::string> run_powershell(const std::string& script,

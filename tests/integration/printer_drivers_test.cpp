@@ -157,6 +157,17 @@ TEST_F(PrinterDrivers, QuotesAndDollarsInNamesStayInsideTheirLiterals) {
             "Impossible de désinstaller le driver 'Gone 'DS''");
 }
 
+TEST_F(PrinterDrivers, RemovingANameRemovesThatDriverOnly) {
+  sim_printers({{"drivers", {"DNP DS620", "DNP DS80", "DNP DS[6]20"}}, {"printers", json::array()}});
+  for (const std::string name : {"*", "DNP DS?20"})
+    EXPECT_EQ(invoke("uninstall_printer_driver", {{"driverName", name}}).error(),
+              "Impossible de désinstaller le driver '" + name + "'");
+  EXPECT_TRUE(invoke_ok("uninstall_printer_driver", {{"driverName", "DNP DS[6]20"}}).is_null());
+  EXPECT_EQ(json::parse(read(root / "printers.json"))["drivers"], json({"DNP DS620", "DNP DS80"}));
+  EXPECT_TRUE(invoke_ok("uninstall_printer_driver", {{"driverName", "DNP DS620"}}).is_null());
+  EXPECT_EQ(json::parse(read(root / "printers.json"))["drivers"], json({"DNP DS80"}));
+}
+
 TEST_F(PrinterDrivers, ListsDriverNamesSortedOnce) {
   hklm[std::string(v3) + "b driver"] = json::object();
   hklm[std::string(v3) + "DNP DS620"] = json::object();

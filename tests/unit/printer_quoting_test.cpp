@@ -43,4 +43,13 @@ TEST(PowerShellQuoting, ContainsPatternsEscapeWildcards) {
   for (const auto& c : cases) EXPECT_EQ(quorix::camera::ps_contains_pattern(c.text), c.pattern) << c.text;
 }
 
+TEST(PowerShellQuoting, ExactNamesEscapeWildcards) {
+  struct Case {
+    const char* text;
+    const char* name;
+  };
+  const Case cases[] = {{"DNP DS620", "'DNP DS620'"}, {"*", "'`*'"}, {"DS[6]20 ?`'", "'DS`[6`]20 `?``'''"}};
+  for (const auto& c : cases) EXPECT_EQ(quorix::camera::ps_exact_name(c.text), c.name) << c.text;
+}
+
 }  // namespace
