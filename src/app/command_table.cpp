@@ -1,5 +1,6 @@
 #include "app/command_table.hpp"
 
+#include "camera/commands.hpp"
 #include "folders/commands.hpp"
 #include "mouse/commands.hpp"
 #include "settings/commands.hpp"
@@ -22,6 +23,7 @@ const bridge::Table& command_table() {
     // Every host builds the table once before any command runs: the settings code reaches the
     // running SteamVR through the tracker subsystem's connection from then on.
     vr::install_live_settings_opener();
+    camera::register_commands(t);
     return t;
   }();
   return table;

@@ -102,28 +102,32 @@ struct is_optional : std::false_type {};
 template <class T>
 struct is_optional<std::optional<T>> : std::true_type {};
 
+// The member `key` of an object, by its type; the decoder's message alone on failure.
 template <class T>
-std::expected<T, std::string> decode_key(const json& args, const std::string& key, const std::string& command) {
-  auto reject = [&](const std::string& message) {
-    return std::unexpected("invalid argument `" + key + "` for command `" + command + "`: " + message);
-  };
+std::expected<T, std::string> decode_member(const json& object, const std::string& key) {
   const json* value = nullptr;
-  if (args.is_object()) {
-    auto it = args.find(key);
-    if (it != args.end()) value = &*it;
+  if (object.is_object()) {
+    auto it = object.find(key);
+    if (it != object.end()) value = &*it;
   }
-  if (value && carries_nul(*value)) return reject(nul_refused);
+  if (value && carries_nul(*value)) return std::unexpected(nul_refused);
   if constexpr (is_optional<T>::value) {
     if (!value || value->is_null()) return T{};
     auto inner = Decoder<typename T::value_type>::decode(*value);
-    if (!inner) return reject(inner.error());
+    if (!inner) return std::unexpected(inner.error());
     return T{std::move(*inner)};
   } else {
-    if (!value) return reject("missing required key");
-    auto decoded = Decoder<T>::decode(*value);
-    if (!decoded) return reject(decoded.error());
-    return decoded;
+    if (!value) return std::unexpected("missing required key");
+    return Decoder<T>::decode(*value);
   }
+}
+
+template <class T>
+std::expected<T, std::string> decode_key(const json& args, const std::string& key, const std::string& command) {
+  auto decoded = decode_member<T>(args, key);
+  if (!decoded)
+    return std::unexpected("invalid argument `" + key + "` for command `" + command + "`: " + decoded.error());
+  return decoded;
 }
 
 }  // namespace detail
@@ -199,6 +203,31 @@ struct RecordSpec {
 template <class S, class... T>
 RecordSpec<S, T...> record(Key<S, T>... keys) {
   return RecordSpec<S, T...>{{keys...}};
+}
+
+// A struct met inside an argument (an element of an array of records), decoded from a JSON
+// object key by key, each key declared beside its member. A subsystem's commands.cpp
+// declares it as the struct's decoder:
+//   template <> struct detail::Decoder<Package> {
+//     static auto decode(const json& v) { return decode_object(v, key("model", &Package::model)); }
+//   };
+template <class S, class... T>
+std::expected<S, std::string> decode_object(const json& v, Key<S, T>... keys) {
+  if (!v.is_object()) return std::unexpected("expected an object, got " + detail::json_kind(v));
+  S out{};
+  std::string error;
+  auto read = [&](const auto& k) {
+    using Member = std::remove_cvref_t<decltype(out.*(k.member))>;
+    auto value = detail::decode_member<Member>(v, k.name);
+    if (!value) {
+      error = std::string("key `") + k.name + "`: " + value.error();
+      return false;
+    }
+    out.*(k.member) = std::move(*value);
+    return true;
+  };
+  if (!(read(keys) && ...)) return std::unexpected(std::move(error));
+  return out;
 }
 
 }  // namespace quorix::bridge

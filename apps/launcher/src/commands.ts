@@ -78,6 +78,30 @@ export interface BatteryStatusRow {
 export interface TrackerRoleOption {
   key: string;
   label: string;
+export interface CcapiCompat {
+  level: 'compatible' | 'not_compatible' | 'unknown';
+  canonical_model: string | null;
+  activation_required: boolean;
+}
+
+export interface CcapiModel {
+  name: string;
+  activation_required: boolean;
+  category: string;
+}
+
+/** One DNP driver package of the Software page's catalogue, per Windows version. */
+export interface DnpDriverPackage {
+  model: string;
+  urlWindows11?: string | null;
+  filenameWindows11?: string | null;
+  urlWindows10?: string | null;
+  filenameWindows10?: string | null;
+}
+
+export interface DnpDriverInstallStatus {
+  installed_models: string[];
+  message: string;
 }
 
 type Enabled = { enabled: boolean };
@@ -170,6 +194,19 @@ export const commands = {
   start_tracker_pairing: command<NoArgs, string>(),
   stop_tracker_pairing: command(),
   is_tracker_pairing: command<NoArgs, boolean>(),
+  camera_check_ccapi_compat: command<{ description: string }, CcapiCompat>(),
+  camera_list_ccapi_compatible_models: command<NoArgs, CcapiModel[]>(),
+  camera_find_activation_tool: command<NoArgs, string | null>(),
+  camera_launch_activation_tool: command<{ explicitPath?: string | null }, string>(),
+  camera_ccapi_download_url: command<NoArgs, string>(),
+  camera_open_canon_url: command<{ url: string }>(),
+  camera_open_ccapi_pdf: command<{ which: 'operation' | 'reference' }>(),
+  check_printer_driver_installed: command<{ driverName: string }, boolean>(),
+  batch_check_printer_drivers: command<{ drivers: string[] }, Record<string, 'installé'>>(),
+  list_printer_driver_names: command<NoArgs, string[]>(),
+  uninstall_printer_driver: command<{ driverName: string }>(),
+  install_dnp_printer_drivers: command<{ packages: DnpDriverPackage[] }>(),
+  get_dnp_printer_driver_status: command<NoArgs, DnpDriverInstallStatus | null>(),
 };
 
 /**
