@@ -57,6 +57,17 @@ export interface MouseControlState {
   preset: string | null;
 }
 
+/** The USB camera watcher's status record. */
+export interface CameraWatcherStatus {
+  running: boolean;
+  status: 'idle' | 'starting' | 'waiting' | 'connected' | 'session_ended' | 'error';
+  save_folder: string;
+  device_description: string | null;
+  port_name: string | null;
+  device_sub_type: number | null;
+  error: string | null;
+}
+
 export interface SteamVrStartup {
   status: 'checking' | 'stopping' | 'launching' | 'waiting' | 'ready' | 'already_running' | 'error';
   message: string;
@@ -128,6 +139,13 @@ export const commands = {
 
   list_monitors: command<NoArgs, MonitorRecord[]>(),
   cover_monitor: command<{ x: number; y: number; w: number; h: number }>(),
+
+  camera_watcher_start: command<{ saveFolder: string }>(),
+  camera_watcher_stop: command(),
+  camera_watcher_running: command<NoArgs, boolean>(),
+  camera_watcher_status: command<NoArgs, CameraWatcherStatus>(),
+  camera_save_folder_get: command<NoArgs, string>(),
+  camera_save_folder_set: command<{ saveFolder: string }>(),
 };
 
 /**

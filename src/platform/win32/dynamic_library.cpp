@@ -13,8 +13,8 @@ std::expected<DynamicLibrary, std::string> DynamicLibrary::open(const std::files
   DWORD previous = 0;
   ::SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &previous);
   // The module's own folder is searched for its dependencies, and the current folder never.
-  HMODULE module = ::LoadLibraryExW(exact.c_str(), nullptr,
-                                    LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+  HMODULE module =
+      ::LoadLibraryExW(exact.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
   const DWORD error = ::GetLastError();
   ::SetThreadErrorMode(previous, nullptr);
   if (!module) return std::unexpected(win32::error_text(error));
@@ -37,5 +37,14 @@ void* DynamicLibrary::symbol(const char* name) const {
   if (!handle_) return nullptr;
   return reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(handle_), name));
 }
+
+std::expected<void*, std::string> DynamicLibrary::resolve(const char* name) const {
+  if (!handle_) return std::unexpected(win32::error_text(ERROR_INVALID_HANDLE));
+  void* address = reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(handle_), name));
+  if (!address) return std::unexpected(win32::last_error_text());
+  return address;
+}
+
+std::string module_file_name(std::string_view name) { return std::string(name) + ".dll"; }
 
 }  // namespace quorix::platform

@@ -1,0 +1,6 @@
+#pragma once
+#include "bridge/table.hpp"
+
+namespace quorix::camera {
+void register_commands(bridge::Table& table);
+}
