@@ -1,6 +1,8 @@
 #include "app/setup_step.hpp"
 
 #include "app/overlay.hpp"
+#include "camera/hot_folder.hpp"
+#include "camera/watcher.hpp"
 #include "platform/app_window.hpp"
 #include "settings/flags.hpp"
 #include "settings/window_modes.hpp"
@@ -12,11 +14,13 @@
 namespace quorix::app {
 
 void run_setup_step() {
+  camera::start_watcher_at_startup();
   prepare_overlay_window();
   vr::start_tracker_loop();
   steamvr::apply_profile_at_startup();
   steamvr::launch_at_startup();
   steamvr::start_window_hider();
+  if (settings::get_flag(settings::Flag::dnp_hot_folder_on_startup)) camera::start_hot_folder_print();
 
   if (platform::find_window("main") && settings::get_flag(settings::Flag::kiosk_on_startup))
     (void)settings::apply_kiosk_mode(true);

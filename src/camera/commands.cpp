@@ -7,6 +7,8 @@
 #include "camera/printer_install.hpp"
 #include "camera/printer_messages.hpp"
 #include "camera/printer_status.hpp"
+#include "camera/watcher.hpp"
+#include "camera/watcher_save_folder.hpp"
 #include "software/download.hpp"
 
 namespace quorix::bridge::detail {
@@ -64,9 +66,19 @@ void register_printer_commands(bridge::Table& t) {
   });
 }
 
+void register_watcher_commands(bridge::Table& t) {
+  t.sync("camera_watcher_start", args<std::string>("saveFolder"), camera_watcher_start);
+  t.sync("camera_watcher_stop", no_args(), camera_watcher_stop);
+  t.sync("camera_watcher_running", no_args(), camera_watcher_running);
+  t.sync("camera_watcher_status", no_args(), camera_watcher_status);
+  t.sync("camera_save_folder_get", no_args(), save_folder_or_default);
+  t.sync("camera_save_folder_set", args<std::string>("saveFolder"), set_save_folder);
+}
+
 }  // namespace
 
 void register_commands(bridge::Table& t) {
+  register_watcher_commands(t);
   register_ccapi_commands(t);
   register_printer_commands(t);
 }

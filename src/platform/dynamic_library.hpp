@@ -4,6 +4,7 @@
 #include <expected>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace quorix::platform {
 
@@ -28,6 +29,9 @@ class DynamicLibrary {
   // The address of an exported symbol, or null when the module does not export it.
   void* symbol(const char* name) const;
 
+  // The address of an exported symbol; the loader's text when the module does not export it.
+  std::expected<void*, std::string> resolve(const char* name) const;
+
   // A function pointer of the caller's declared type, or null.
   template <typename Function>
   Function function(const char* name) const {
@@ -38,5 +42,9 @@ class DynamicLibrary {
   explicit DynamicLibrary(void* handle) : handle_(handle) {}
   void* handle_;
 };
+
+// The file name this system gives a module called `name`: "<name>.dll" on Windows,
+// "lib<name>.so" elsewhere.
+std::string module_file_name(std::string_view name);
 
 }  // namespace quorix::platform

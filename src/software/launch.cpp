@@ -18,12 +18,12 @@ std::string ascii_lower(std::string_view s) {
   return out;
 }
 
+}  // namespace
+
 bool hot_folder_print_running() {
   auto out = platform::process::run("tasklist", {"/FI", "IMAGENAME eq HotFolderPrint.exe", "/NH"});
   return out && text::utf8_lossy(out->out).find("HotFolderPrint.exe") != std::string::npos;
 }
-
-}  // namespace
 
 std::expected<void, std::string> launch_software(const std::string& exe_path) {
   const auto expanded = env::expand_percent_vars(exe_path);

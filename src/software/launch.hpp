@@ -11,6 +11,9 @@ namespace quorix::software {
 // vrstartup and the hot-folder print program are not started a second time.
 std::expected<void, std::string> launch_software(const std::string& exe_path);
 
+// Whether DNP's hot-folder print program runs (tasklist finds HotFolderPrint.exe).
+bool hot_folder_print_running();
+
 // The program and arguments an uninstall string from the uninstall registry stands for.
 struct UninstallCommand {
   std::string program;

@@ -57,6 +57,17 @@ export interface MouseControlState {
   preset: string | null;
 }
 
+/** The USB camera watcher's status record. */
+export interface CameraWatcherStatus {
+  running: boolean;
+  status: 'idle' | 'starting' | 'waiting' | 'connected' | 'session_ended' | 'error';
+  save_folder: string;
+  device_description: string | null;
+  port_name: string | null;
+  device_sub_type: number | null;
+  error: string | null;
+}
+
 export interface SteamVrStartup {
   status: 'checking' | 'stopping' | 'launching' | 'waiting' | 'ready' | 'already_running' | 'error';
   message: string;
@@ -207,6 +218,12 @@ export const commands = {
   uninstall_printer_driver: command<{ driverName: string }>(),
   install_dnp_printer_drivers: command<{ packages: DnpDriverPackage[] }>(),
   get_dnp_printer_driver_status: command<NoArgs, DnpDriverInstallStatus | null>(),
+  camera_watcher_start: command<{ saveFolder: string }>(),
+  camera_watcher_stop: command(),
+  camera_watcher_running: command<NoArgs, boolean>(),
+  camera_watcher_status: command<NoArgs, CameraWatcherStatus>(),
+  camera_save_folder_get: command<NoArgs, string>(),
+  camera_save_folder_set: command<{ saveFolder: string }>(),
 };
 
 /**

@@ -34,4 +34,15 @@ DynamicLibrary::~DynamicLibrary() {
 
 void* DynamicLibrary::symbol(const char* name) const { return handle_ ? ::dlsym(handle_, name) : nullptr; }
 
+std::expected<void*, std::string> DynamicLibrary::resolve(const char* name) const {
+  if (!handle_) return std::unexpected(std::string("no module loaded"));
+  (void)::dlerror();
+  void* address = ::dlsym(handle_, name);
+  if (address) return address;
+  const char* text = ::dlerror();
+  return std::unexpected(text ? std::string(text) : std::string("undefined symbol: ") + name);
+}
+
+std::string module_file_name(std::string_view name) { return "lib" + std::string(name) + ".so"; }
+
 }  // namespace quorix::platform

@@ -40,4 +40,13 @@ void* DynamicLibrary::symbol(const char* name) const {
   return reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(handle_), name));
 }
 
+std::expected<void*, std::string> DynamicLibrary::resolve(const char* name) const {
+  if (!handle_) return std::unexpected(win32::error_text(ERROR_INVALID_HANDLE));
+  void* address = reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(handle_), name));
+  if (!address) return std::unexpected(win32::last_error_text());
+  return address;
+}
+
+std::string module_file_name(std::string_view name) { return std::string(name) + ".dll"; }
+
 }  // namespace quorix::platform

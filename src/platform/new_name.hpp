@@ -1,0 +1,16 @@
+#pragma once
+// Giving a finished file its final name without ever replacing what already carries that
+// name: a photo or a download that lands beside others must never overwrite one of them,
+// even when another program takes the name between our look and our rename.
+#include <expected>
+#include <filesystem>
+#include <string>
+
+namespace quorix::platform {
+
+// Renames `from` to `to` (same file system) in one step that fails when `to` exists, as a
+// file, a folder or a link. True when renamed, false when `to` was taken (nothing moved),
+// the system's text on any other failure.
+std::expected<bool, std::string> rename_to_new_name(const std::filesystem::path& from, const std::filesystem::path& to);
+
+}  // namespace quorix::platform
