@@ -1,5 +1,6 @@
 #include "app/command_table.hpp"
 
+#include "camera/commands.hpp"
 #include "folders/commands.hpp"
 #include "mouse/commands.hpp"
 #include "settings/commands.hpp"
@@ -16,6 +17,7 @@ const bridge::Table& command_table() {
     software::register_commands(t);
     steamvr::register_commands(t);
     mouse::register_commands(t);
+    camera::register_commands(t);
     return t;
   }();
   return table;

@@ -1,6 +1,7 @@
 #include "app/setup_step.hpp"
 
 #include "app/overlay.hpp"
+#include "camera/wifi_downloader.hpp"
 #include "platform/app_window.hpp"
 #include "settings/flags.hpp"
 #include "settings/window_modes.hpp"
@@ -10,6 +11,7 @@
 namespace quorix::app {
 
 void run_setup_step() {
+  camera::wifi::start();
   prepare_overlay_window();
   steamvr::launch_at_startup();
   steamvr::start_window_hider();

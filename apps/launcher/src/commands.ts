@@ -62,6 +62,15 @@ export interface SteamVrStartup {
   message: string;
 }
 
+/** The Wi-Fi downloader's status record (`camera_wifi_status`). */
+export interface CameraWifiStatus {
+  running: boolean;
+  status: '' | 'discovering' | 'suspended_by_usb' | 'connected' | 'error' | 'idle';
+  model: string | null;
+  ip: string | null;
+  error: string | null;
+}
+
 type Enabled = { enabled: boolean };
 type Path = { path: string };
 type Download = { id: string; url: string; filename: string };
@@ -128,6 +137,11 @@ export const commands = {
 
   list_monitors: command<NoArgs, MonitorRecord[]>(),
   cover_monitor: command<{ x: number; y: number; w: number; h: number }>(),
+
+  camera_wifi_start: command(),
+  camera_wifi_stop: command(),
+  camera_wifi_running: command<NoArgs, boolean>(),
+  camera_wifi_status: command<NoArgs, CameraWifiStatus>(),
 };
 
 /**
