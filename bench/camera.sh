@@ -64,3 +64,6 @@ print(f"{shots} shots of {mib} MiB")
 print(f"  shot -> file in the save folder (USB, simulated SDK): {ms(usb)}")
 print(f"  plain copy of the same file:                         {ms(plain)}")
 PY
+
+# The same measure over Wi-Fi, with a shot of the same size.
+"$ROOT/bench/camera_wifi.sh" "$((MIB * 1024 * 1024))" "$SHOTS"

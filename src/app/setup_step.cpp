@@ -3,6 +3,7 @@
 #include "app/overlay.hpp"
 #include "camera/hot_folder.hpp"
 #include "camera/watcher.hpp"
+#include "camera/wifi_downloader.hpp"
 #include "platform/app_window.hpp"
 #include "settings/flags.hpp"
 #include "settings/window_modes.hpp"
@@ -15,6 +16,7 @@ namespace quorix::app {
 
 void run_setup_step() {
   camera::start_watcher_at_startup();
+  camera::wifi::start();
   prepare_overlay_window();
   vr::start_tracker_loop();
   steamvr::apply_profile_at_startup();

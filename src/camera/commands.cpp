@@ -9,6 +9,7 @@
 #include "camera/printer_status.hpp"
 #include "camera/watcher.hpp"
 #include "camera/watcher_save_folder.hpp"
+#include "camera/wifi_downloader.hpp"
 #include "software/download.hpp"
 
 namespace quorix::bridge::detail {
@@ -66,6 +67,13 @@ void register_printer_commands(bridge::Table& t) {
   });
 }
 
+void register_wifi_commands(bridge::Table& t) {
+  t.sync("camera_wifi_start", no_args(), wifi::start);
+  t.sync("camera_wifi_stop", no_args(), wifi::stop);
+  t.sync("camera_wifi_running", no_args(), wifi::running);
+  t.sync("camera_wifi_status", no_args(), wifi::status);
+}
+
 void register_watcher_commands(bridge::Table& t) {
   t.sync("camera_watcher_start", args<std::string>("saveFolder"), camera_watcher_start);
   t.sync("camera_watcher_stop", no_args(), camera_watcher_stop);
@@ -79,6 +87,7 @@ void register_watcher_commands(bridge::Table& t) {
 
 void register_commands(bridge::Table& t) {
   register_watcher_commands(t);
+  register_wifi_commands(t);
   register_ccapi_commands(t);
   register_printer_commands(t);
 }

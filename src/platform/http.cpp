@@ -48,7 +48,8 @@ bool is_https(const std::string& url) { return starts_with_ascii_nocase(url, "ht
 Error status_failure(long status, const std::string& url) {
   const std::string phrase = reason_phrase(status);
   return Error{Failure::status,
-               status_error + std::to_string(status) + (phrase.empty() ? "" : " " + phrase) + " pour " + url, true};
+               status_error + std::to_string(status) + (phrase.empty() ? "" : " " + phrase) + " pour " + url, true,
+               status};
 }
 
 Error stalled_failure(const Request& request, bool answered) {

@@ -53,7 +53,11 @@ struct Request {
 struct Head {
   long status = 0;
   std::optional<std::uint64_t> length;  // the exact length the server announced
+  // The final answer's Content-Disposition, trimmed; empty when absent or longer than
+  // max_disposition_bytes.
+  std::string content_disposition;
 };
+inline constexpr std::size_t max_disposition_bytes = 1024;
 
 enum class Failure {
   request,    // no usable answer: address, connection, TLS, redirects
@@ -69,6 +73,7 @@ struct Error {
   Failure failure;
   std::string message;
   bool answered = false;  // the head of the answer had arrived
+  long status = 0;        // the answer's status code, for Failure::status
 };
 
 // Returns an error text to end the transfer with it.

@@ -46,6 +46,12 @@ class NewFile {
   // there is replaced, never followed.
   std::expected<void, std::string> keep_as(const std::filesystem::path& final_path, bool executable);
 
+  // Closes the file (on the first call), lets everyone read it (on Linux), and renames it
+  // to `final_path` in the same folder only if nothing has that name: false, the file
+  // still ours and unnamed, when something has. What has the name is never replaced, so
+  // another name can be tried on the next call.
+  std::expected<bool, std::string> keep_if_free(const std::filesystem::path& final_path);
+
  private:
   NewFile(std::filesystem::path path, std::intptr_t handle) : path_(std::move(path)), handle_(handle) {}
   std::filesystem::path path_;

@@ -113,6 +113,13 @@ export interface DnpDriverPackage {
 export interface DnpDriverInstallStatus {
   installed_models: string[];
   message: string;
+/** The Wi-Fi downloader's status record (`camera_wifi_status`). */
+export interface CameraWifiStatus {
+  running: boolean;
+  status: '' | 'discovering' | 'suspended_by_usb' | 'connected' | 'error' | 'idle';
+  model: string | null;
+  ip: string | null;
+  error: string | null;
 }
 
 type Enabled = { enabled: boolean };
@@ -224,6 +231,10 @@ export const commands = {
   camera_watcher_status: command<NoArgs, CameraWatcherStatus>(),
   camera_save_folder_get: command<NoArgs, string>(),
   camera_save_folder_set: command<{ saveFolder: string }>(),
+  camera_wifi_start: command(),
+  camera_wifi_stop: command(),
+  camera_wifi_running: command<NoArgs, boolean>(),
+  camera_wifi_status: command<NoArgs, CameraWifiStatus>(),
 };
 
 /**

@@ -23,6 +23,7 @@ struct Transfer {
   Clock::time_point started = Clock::now();
   Clock::time_point last_byte = started;
   bool redirecting = false;  // the answer being read names a Location
+  std::string disposition;   // of the answer being read
   std::optional<Head> head;
   std::uint64_t received = 0;
   std::optional<Error> error;  // why a callback ended the transfer
@@ -33,6 +34,16 @@ bool header_is(std::string_view line, std::string_view name) {
   for (std::size_t i = 0; i < name.size(); ++i)
     if ((line[i] | 0x20) != name[i]) return false;
   return true;
+}
+
+// The value of a header line, without surrounding blanks; empty when it is too long to keep.
+std::string header_value(std::string_view line, std::string_view name) {
+  std::string_view value = line.substr(name.size() + 1);
+  while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+  while (!value.empty() &&
+         (value.back() == ' ' || value.back() == '\t' || value.back() == '\r' || value.back() == '\n'))
+    value.remove_suffix(1);
+  return value.size() <= max_disposition_bytes ? std::string(value) : std::string();
 }
 
 Head read_head(CURL* curl) {
@@ -53,11 +64,16 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
   const size_t n = size * count;
   t.last_byte = Clock::now();
   const std::string_view line(data, n);
-  if (line.starts_with("HTTP/")) t.redirecting = false;
+  if (line.starts_with("HTTP/")) {
+    t.redirecting = false;
+    t.disposition.clear();
+  }
   if (header_is(line, "location")) t.redirecting = true;
+  if (header_is(line, "content-disposition")) t.disposition = header_value(line, "content-disposition");
   if (line != "\r\n" && line != "\n") return n;
 
-  const Head head = read_head(t.curl);
+  Head head = read_head(t.curl);
+  head.content_disposition = t.disposition;
   if (head.status < 200 || (head.status / 100 == 3 && t.redirecting)) return n;
   t.head = head;
   if (!ok_status(head.status)) {
@@ -131,7 +147,10 @@ std::expected<Head, Error> get(const Request& request, const Sink& sink, const P
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
 
   const CURLcode rc = curl_easy_perform(curl);
-  if (rc == CURLE_OK && !t.head) t.head = read_head(curl);
+  if (rc == CURLE_OK && !t.head) {
+    t.head = read_head(curl);
+    t.head->content_disposition = t.disposition;
+  }
   curl_easy_cleanup(curl);
 
   if (t.error) return std::unexpected(std::move(*t.error));

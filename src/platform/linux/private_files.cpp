@@ -1,6 +1,7 @@
 #include "platform/private_files.hpp"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -96,6 +97,33 @@ std::expected<void, std::string> NewFile::keep_as(const std::filesystem::path& f
   if (::rename(path_.c_str(), final_path.c_str()) != 0) return system_failure(errno);
   kept_ = true;
   return {};
+}
+
+std::expected<bool, std::string> NewFile::keep_if_free(const std::filesystem::path& final_path) {
+  if (handle_ >= 0) {
+    const int fd = static_cast<int>(handle_);
+    handle_ = -1;
+    if (::fchmod(fd, 0644) != 0) {
+      const int err = errno;
+      ::close(fd);
+      return system_failure(err);
+    }
+    if (::close(fd) != 0) return system_failure(errno);
+  }
+  if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, final_path.c_str(), RENAME_NOREPLACE) == 0) {
+    kept_ = true;
+    return true;
+  }
+  if (errno == EEXIST) return false;
+  if (errno != EINVAL && errno != ENOSYS) return system_failure(errno);
+  // A file system without the no-replace rename: a hard link is just as exclusive.
+  if (::link(path_.c_str(), final_path.c_str()) != 0) {
+    if (errno == EEXIST) return false;
+    return system_failure(errno);
+  }
+  ::unlink(path_.c_str());
+  kept_ = true;
+  return true;
 }
 
 }  // namespace quorix::platform

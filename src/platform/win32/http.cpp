@@ -139,6 +139,17 @@ std::optional<std::uint64_t> content_length(HINTERNET request) {
   return value;
 }
 
+std::string content_disposition(HINTERNET request) {
+  std::wstring text(max_disposition_bytes + 1, L'\0');
+  DWORD size = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+  if (!::WinHttpQueryHeaders(request, WINHTTP_QUERY_CONTENT_DISPOSITION, WINHTTP_HEADER_NAME_BY_INDEX, text.data(),
+                             &size, WINHTTP_NO_HEADER_INDEX))
+    return {};  // absent, or longer than the buffer
+  text.resize(size / sizeof(wchar_t));
+  std::string value = win32::narrow(text);
+  return value.size() <= max_disposition_bytes ? value : std::string();
+}
+
 int milliseconds(std::chrono::milliseconds d) {
   return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(d.count(), 1, INT_MAX));
 }
@@ -194,6 +205,7 @@ std::expected<Head, Error> get(const Request& request, const Sink& sink, const P
     return ended(false, false);
   head.status = static_cast<long>(status);
   head.length = content_length(call.get());
+  head.content_disposition = content_disposition(call.get());
   if (head.status < 200 || head.status > 299) return std::unexpected(status_failure(head.status, request.url));
 
   std::vector<char> buffer(chunk_bytes);

@@ -128,4 +128,20 @@ std::expected<void, std::string> NewFile::keep_as(const std::filesystem::path& f
   return {};
 }
 
+std::expected<bool, std::string> NewFile::keep_if_free(const std::filesystem::path& final_path) {
+  HANDLE h = reinterpret_cast<HANDLE>(handle_);
+  if (h != INVALID_HANDLE_VALUE) {
+    handle_ = reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE);
+    if (!::CloseHandle(h)) return system_failure(::GetLastError());
+  }
+  // Without MOVEFILE_REPLACE_EXISTING the move fails rather than replace what has the name.
+  if (::MoveFileExW(path_.c_str(), final_path.c_str(), 0)) {
+    kept_ = true;
+    return true;
+  }
+  const DWORD err = ::GetLastError();
+  if (err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS) return false;
+  return system_failure(err);
+}
+
 }  // namespace quorix::platform

@@ -1,0 +1,56 @@
+#include "camera/ccapi_json.hpp"
+
+#include "base/json.hpp"
+
+namespace quorix::camera::ccapi {
+
+namespace {
+
+std::optional<ordered_json> parse(std::string_view body) {
+  auto value = ordered_json::parse(body, nullptr, false);
+  if (value.is_discarded()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> probe_versions(std::string_view body) {
+  const auto value = parse(body);
+  if (!value || !value->is_object()) return std::nullopt;
+  std::vector<std::string> names;
+  for (const auto& item : value->items()) names.push_back(item.key());
+  return names;
+}
+
+namespace {
+
+// The version becomes a segment of the polling URL: letters and digits only.
+bool plain_version(const std::string& name) {
+  if (!name.starts_with("ver")) return false;
+  for (char c : name)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string choose_version(const std::vector<std::string>& names) {
+  std::string best;
+  for (const auto& name : names)
+    if (plain_version(name) && name > best) best = name;
+  return best.empty() ? "ver100" : best;
+}
+
+std::optional<std::vector<std::string>> added_contents(std::string_view body) {
+  const auto value = parse(body);
+  if (!value) return std::nullopt;
+  std::vector<std::string> urls;
+  if (!value->is_object()) return urls;
+  const auto member = value->find("addedcontents");
+  if (member == value->end() || !member->is_array()) return urls;
+  for (const auto& entry : *member)
+    if (entry.is_string()) urls.push_back(entry.get<std::string>());
+  return urls;
+}
+
+}  // namespace quorix::camera::ccapi

@@ -1,0 +1,37 @@
+#pragma once
+// The Wi-Fi downloader: a thread of its own that finds a Canon camera by multicast DNS,
+// long-polls its events and saves every new picture into the save folder, reporting
+// through `camera_event` (with `source` "wifi") and its status record. A USB camera in
+// session has priority: the downloader does not search meanwhile, and leaves a Wi-Fi
+// session at its next poll.
+#include <functional>
+#include <string>
+
+#include "base/json.hpp"
+
+namespace quorix::camera::wifi {
+
+// What the downloader asks of the rest of the camera subsystem, connected at start-up.
+struct Hooks {
+  // True while a USB camera is in session. Default: never.
+  std::function<bool()> usb_session_active;
+  // The save folder, read once per camera connection. Default: stored_or_default_save_folder.
+  std::function<std::string()> save_folder;
+};
+// Members left empty keep their defaults.
+void set_hooks(Hooks hooks);
+
+// The folder stored in camera_save_folder.txt in the data folder, trimmed; when it is empty
+// or unreadable, Pictures/Quorix/Canon under USERPROFILE, else Quorix/Canon under
+// LOCALAPPDATA, HOME or ".".
+std::string stored_or_default_save_folder();
+
+// Starts the downloader unless it runs; returns at once.
+void start();
+// Asks it to stop; it ends at its next check (a long poll in progress finishes first).
+void stop();
+bool running();
+// `running`, `status`, `model`, `ip`, `error` (missing values null).
+ordered_json status();
+
+}  // namespace quorix::camera::wifi

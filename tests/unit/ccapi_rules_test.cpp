@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "camera/ccapi_json.hpp"
+#include "camera/wifi_discovery.hpp"
+#include "camera/wifi_names.hpp"
+
+namespace ccapi = quorix::camera::ccapi;
+namespace wifi = quorix::camera::wifi;
+using quorix::platform::mdns::Service;
+
+namespace {
+
+TEST(CcapiVersion, GreatestVerNameOfTheProbe) {
+  const struct {
+    const char* body;
+    std::string chosen;
+  } cases[] = {
+      {R"({"ver100": [], "ver110": []})", "ver110"},
+      {R"({"ver110": {}, "ver100": {}})", "ver110"},
+      {R"({"topics": [], "other": 1})", "ver100"},
+      {R"({})", "ver100"},
+      {R"({"ver100": [], "ver2": []})", "ver2"},  // byte-wise, not numeric
+      {R"({"ver999/../../x": [], "ver100": []})", "ver100"},
+      {R"({"ver120?a=b": [], "ver110": []})", "ver110"},
+  };
+  for (const auto& c : cases) {
+    const auto names = ccapi::probe_versions(c.body);
+    ASSERT_TRUE(names) << c.body;
+    EXPECT_EQ(ccapi::choose_version(*names), c.chosen) << c.body;
+  }
+  EXPECT_EQ(*ccapi::probe_versions(R"({"ver110": [], "ver100": []})"), (std::vector<std::string>{"ver110", "ver100"}));
+}
+
+TEST(CcapiVersion, ProbeAnswersThatAreNotObjectsAreRefused) {
+  for (const char* body : {"", "[]", "\"ver100\"", "{\"ver100\": ", "ver100", "null", "{} trailing"})
+    EXPECT_FALSE(ccapi::probe_versions(body)) << body;
+}
+
+TEST(CcapiPoll, AddedContentsAreTheTextEntries) {
+  const struct {
+    const char* body;
+    std::optional<std::vector<std::string>> urls;
+  } cases[] = {
+      {R"({"addedcontents": ["http://c/a.JPG", "http://c/b.CR3"]})",
+       std::vector<std::string>{"http://c/a.JPG", "http://c/b.CR3"}},
+      {R"({"addedcontents": ["http://c/a.JPG", 7, null, {"x": 1}, "http://c/b.JPG"]})",
+       std::vector<std::string>{"http://c/a.JPG", "http://c/b.JPG"}},
+      {R"({"battery": "full"})", std::vector<std::string>{}},
+      {R"({"addedcontents": "http://c/a.JPG"})", std::vector<std::string>{}},
+      {R"([])", std::vector<std::string>{}},
+      {R"({"addedcontents": [)", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ccapi::added_contents(c.body), c.urls) << c.body;
+}
+
+TEST(PhotoName, FromTheDispositionElseTheUrl) {
+  const char* url = "http://192.168.1.2:8080/ccapi/ver110/contents/sd/100CANON/IMG_0001.JPG";
+  const struct {
+    std::string disposition;
+    std::string url;
+    std::string name;
+  } cases[] = {
+      {"", url, "IMG_0001.JPG"},
+      {"attachment; filename=\"IMG_0002.JPG\"", url, "IMG_0002.JPG"},
+      {"attachment;filename=IMG_0003.JPG", url, "IMG_0003.JPG"},
+      {"attachment; filename*=UTF-8''caf%C3%A9.jpg", url, "caf%C3%A9.jpg"},
+      {"inline", url, "IMG_0001.JPG"},
+      {"attachment; filename=\"caf\xC3\xA9.jpg\"", url, "IMG_0001.JPG"},  // not visible ASCII
+      {"", "http://192.168.1.2:8080/ccapi/ver110/contents/sd/100CANON/IMG_0004.JPG/", "IMG_0004.JPG"},
+      {"", "http://192.168.1.2:8080/dl/IMG_0005.JPG?size=original", "IMG_0005.JPG"},
+      {"", "http://192.168.1.2:8080/", "photo.jpg"},  // the host:port segment is no file name
+      {"", "", "photo.jpg"},
+      // Hostile names end as one plain component, or the fallback.
+      {"attachment; filename=\"../../../etc/passwd\"", url, "passwd"},
+      {"attachment; filename=\"..\\..\\Windows\\win.ini\"", url, "win.ini"},
+      {"attachment; filename=\"..\"", url, "photo.jpg"},
+      {"attachment; filename=\"sub/\"", url, "photo.jpg"},
+      {"attachment; filename=\"C:evil.jpg\"", url, "photo.jpg"},
+      {"attachment; filename=\"CON.jpg\"", url, "photo.jpg"},
+      {"attachment; filename=\"lpt1\"", url, "photo.jpg"},
+      {"attachment; filename=\"name.jpg.\"", url, "photo.jpg"},
+      {"attachment; filename=\"a*b.jpg\"", url, "photo.jpg"},
+      {"attachment; filename=\"" + std::string(256, 'a') + "\"", url, "photo.jpg"},
+      {"", "http://192.168.1.2:8080/x/%2e%2e", "%2e%2e"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(wifi::photo_name(c.disposition, c.url), c.name) << c.disposition << c.url;
+}
+
+TEST(PhotoName, NumberedAlternatives) {
+  const struct {
+    const char* name;
+    int n;
+    const char* numbered;
+  } cases[] = {
+      {"IMG_0001.JPG", 1, "IMG_0001_1.JPG"},
+      {"IMG_0001.JPG", 999, "IMG_0001_999.JPG"},
+      {"archive.tar.gz", 2, "archive.tar_2.gz"},
+      {"README", 1, "README_1"},
+      {".jpg", 1, "_1.jpg"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(wifi::numbered_name(c.name, c.n), c.numbered) << c.name;
+}
+
+Service service(std::string name, std::vector<std::string> txt, std::vector<std::string> addresses = {"10.0.0.5"}) {
+  return Service{std::move(name), "_http._tcp.local", "cam.local", 8080, std::move(txt), std::move(addresses)};
+}
+
+TEST(CanonTest, TxtOrNameTellsACanonCamera) {
+  const struct {
+    Service s;
+    bool canon;
+    std::string model;
+  } cases[] = {
+      {service("Printer._canon-bjnp._tcp.local", {"mfg=CANON INC."}), true, ""},
+      {service("Office printer._http._tcp.local", {"note=lobby"}), false, ""},
+      {service("Canon-Cam._http._tcp.local", {}), true, ""},
+      {service("My EOS R5._http._tcp.local", {"md=EOS R5"}), true, "EOS R5"},
+      {service("MyEOS._http._tcp.local", {}), false, ""},  // " eos" needs its leading space
+      {service("PowerShot V10._http._tcp.local", {"MODEL=PowerShot V10"}), true, "PowerShot V10"},
+      {service("x._http._tcp.local", {"vendor=canon", "md=", "model=EOS R6"}), true, "EOS R6"},
+      {service("x._http._tcp.local", {"md=Canon EOS R8", "model=other"}), true, "Canon EOS R8"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(wifi::is_canon(c.s), c.canon) << c.s.name;
+    const auto candidate = wifi::candidate_of(c.s);
+    ASSERT_EQ(candidate.has_value(), c.canon) << c.s.name;
+    if (!candidate) continue;
+    EXPECT_EQ(candidate->model, c.model) << c.s.name;
+    EXPECT_EQ(candidate->ip, "10.0.0.5");
+    EXPECT_EQ(candidate->port, 8080);
+  }
+  EXPECT_FALSE(wifi::candidate_of(service("Canon._http._tcp.local", {}, {}))) << "no address, no candidate";
+  EXPECT_EQ(wifi::candidate_of(service("Canon._http._tcp.local", {}, {"10.0.0.7", "10.0.0.8"}))->ip, "10.0.0.7");
+}
+
+}  // namespace
