@@ -2,6 +2,7 @@
 
 #include "folders/commands.hpp"
 #include "mouse/commands.hpp"
+#include "muralix/commands.hpp"
 #include "settings/commands.hpp"
 #include "software/commands.hpp"
 #include "steamvr/commands.hpp"
@@ -16,6 +17,7 @@ const bridge::Table& command_table() {
     software::register_commands(t);
     steamvr::register_commands(t);
     mouse::register_commands(t);
+    muralix::register_commands(t);
     return t;
   }();
   return table;
