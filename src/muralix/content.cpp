@@ -10,12 +10,20 @@ ordered_json to_json(const ContentItem& item) {
   return {{"name", item.name}, {"path", item.path}, {"size", item.size}, {"is_default", item.is_default}};
 }
 
+fs::file_type own_type(const fs::directory_entry& entry) {
+  std::error_code ec;
+  if (entry.is_symlink(ec)) return fs::file_type::symlink;
+  if (ec) return fs::file_type::none;
+  if (entry.is_directory(ec)) return fs::file_type::directory;
+  if (entry.is_regular_file(ec)) return fs::file_type::regular;
+  return ec ? fs::file_type::none : fs::file_type::unknown;
+}
+
 namespace {
 
 // An image of the folder: a regular file (not a link to one) with an image extension.
 bool is_image_entry(const fs::directory_entry& entry) {
-  std::error_code ec;
-  return entry.symlink_status(ec).type() == fs::file_type::regular && is_image_name(entry.path().filename());
+  return own_type(entry) == fs::file_type::regular && is_image_name(entry.path().filename());
 }
 
 }  // namespace

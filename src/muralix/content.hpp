@@ -11,6 +11,10 @@
 
 namespace quorix::muralix {
 
+// The entry's own type, a link counting as a link and never as what it leads to; taken from
+// the listing itself where the system reports it there, without another system call.
+std::filesystem::file_type own_type(const std::filesystem::directory_entry& entry);
+
 struct ContentItem {
   std::string name;
   std::string path;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "muralix/content.hpp"
 #include "muralix/messages.hpp"
 #include "muralix/rules.hpp"
 #include "platform/plain_files.hpp"
@@ -15,18 +16,13 @@ namespace {
 
 std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
 
-fs::file_type entry_type(const fs::directory_entry& entry) {
-  std::error_code ec;
-  return entry.symlink_status(ec).type();
-}
-
 // The regular files at the top of `folder` (images only when asked); links are never taken.
 std::expected<std::vector<fs::path>, std::string> plain_files(const fs::path& folder, bool images_only) {
   std::vector<fs::path> files;
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
   for (; !ec && it != fs::directory_iterator(); it.increment(ec))
-    if (entry_type(*it) == fs::file_type::regular && (!images_only || is_image_name(it->path().filename())))
+    if (own_type(*it) == fs::file_type::regular && (!images_only || is_image_name(it->path().filename())))
       files.push_back(it->path());
   if (ec) return fail(ec.message());
   return files;

@@ -90,9 +90,8 @@ std::expected<std::vector<fs::path>, std::string> visible_subfolders(const fs::p
   if (!fs::exists(category, ec)) return found;
   fs::directory_iterator it(category, ec);
   for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    std::error_code type_ec;
     const auto name = to_text(it->path().filename());
-    if (name.starts_with('.') || it->symlink_status(type_ec).type() != fs::file_type::directory) continue;
+    if (name.starts_with('.') || own_type(*it) != fs::file_type::directory) continue;
     found.push_back(it->path());
   }
   if (ec) return fail(ec.message());

@@ -70,8 +70,7 @@ void walk(const fs::path& folder, int depth, std::vector<ContentItem>& items) {
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
   for (; !ec && it != fs::directory_iterator() && items.size() < max_usb_images; it.increment(ec)) {
-    std::error_code type_ec;
-    const auto type = it->symlink_status(type_ec).type();
+    const auto type = own_type(*it);
     const auto name = it->path().filename();
     if (type == fs::file_type::directory) {
       const auto shown = to_text(name);

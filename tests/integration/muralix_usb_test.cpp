@@ -45,17 +45,17 @@ class MuralixUsb : public quorix::test::SandboxTest {
 TEST_F(MuralixUsb, DrivesComeFromWmicWithTheirLabels) {
   write(root / "drives", std::string("/media/E:\tPHOTOS\n/media/F:\t\n\t\n/media/G:\tKEY, 2024\n"));
   env.set("QUORIX_SIM_USB_DRIVES", (root / "drives").string());
-  EXPECT_EQ(invoke_ok("muralix_list_usb_drives"), Result::parse(R"([
+  EXPECT_EQ(invoke_ok("muralix_list_usb_drives"), Result::parse(R"json([
       {"path": "/media/E:/", "label": "PHOTOS (/media/E:)"
 },
       {"path": "/media/F:/", "label": "/media/F:"},
-      {"path": "/media/G:/", "label": "KEY (/media/G:)"}])"));
+      {"path": "/media/G:/", "label": "KEY (/media/G:)"}])json"));
 
   env.set("QUORIX_SIM_USB_DRIVES", (root / "none").string());
-EXPECT_EQ(invoke_ok("muralix_list_usb_drives"), Result::array()) << "the column names are not a drive";
+  EXPECT_EQ(invoke_ok("muralix_list_usb_drives"), Result::array()) << "the column names are not a drive";
 
-use_only_tools({});
-EXPECT_TRUE(error_of("muralix_list_usb_drives", json::object()).starts_with("Failed to run wmic: "));
+  use_only_tools({});
+  EXPECT_TRUE(error_of("muralix_list_usb_drives", json::object()).starts_with("Failed to run wmic: "));
 }
 
 TEST_F(MuralixUsb, TheImageWalkStopsFourFoldersDownAndSkipsHiddenSystemFoldersAndLinks) {
