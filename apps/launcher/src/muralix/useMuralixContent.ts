@@ -3,7 +3,7 @@ import { useTranslation } from 'react-i18next';
 import { errorText } from '../bridge';
 import { muralixCommands as commands } from './commands';
 import { STICKERS, type Banner, type CategoryKey, type ContentItem, type FilterItem, type UsbDrive } from './types';
-import { deleteSelected, loadFilters, loadView, renameTarget } from './views';
+import { allOrNone, deleteSelected, loadFilters, loadView, renameTarget, toggled } from './views';
 
 const BANNER_MS = 4000;
 
@@ -88,17 +88,8 @@ export function useMuralixContent() {
     [reloadView],
   );
 
-  const toggle = useCallback((path: string) => {
-    setSelection((prev) => {
-      const next = new Set(prev);
-      if (!next.delete(path)) next.add(path);
-      return next;
-    });
-  }, []);
-
-  const toggleAll = useCallback(() => {
-    setSelection((prev) => (prev.size === items.length && items.length > 0 ? new Set() : new Set(items.map((i) => i.path))));
-  }, [items]);
+  const toggle = useCallback((path: string) => setSelection((prev) => toggled(prev, path)), []);
+  const toggleAll = useCallback(() => setSelection((prev) => allOrNone(prev, items)), [items]);
 
   const removeSelected = useCallback(async () => {
     setBusy((b) => ({ ...b, deletingFiles: true }));
@@ -168,19 +159,8 @@ export function useMuralixContent() {
     [drawer],
   );
 
-  const toggleUsb = useCallback((path: string) => {
-    setUsbSelection((prev) => {
-      const next = new Set(prev);
-      if (!next.delete(path)) next.add(path);
-      return next;
-    });
-  }, []);
-
-  const toggleAllUsb = useCallback(() => {
-    setUsbSelection((prev) =>
-      prev.size === usbImages.length && usbImages.length > 0 ? new Set() : new Set(usbImages.map((i) => i.path)),
-    );
-  }, [usbImages]);
+  const toggleUsb = useCallback((path: string) => setUsbSelection((prev) => toggled(prev, path)), []);
+  const toggleAllUsb = useCallback(() => setUsbSelection((prev) => allOrNone(prev, usbImages)), [usbImages]);
 
   const importSelected = useCallback(async () => {
     setBusy((b) => ({ ...b, importing: true }));

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { formatSize } from './format';
 import type { CategoryKey, ContentItem } from './types';
-import { deleteSelected, loadFilters, loadView, renameTarget } from './views';
+import { allOrNone, deleteSelected, loadFilters, loadView, renameTarget, toggled } from './views';
 
 const item = (name: string, dir = '/lib'): ContentItem => ({ name, path: `${dir}/${name}`, size: 1, is_default: false });
 
@@ -93,5 +93,25 @@ describe('file sizes', () => {
     [5.25 * 1024 * 1024, '5.3 Mo'],
   ])('%d bytes print as %s', (bytes, text) => {
     expect(formatSize(bytes)).toBe(text);
+  });
+});
+
+describe('the selection', () => {
+  const items = [item('a.png'), item('b.png')];
+  it.each<[string, string[], string[]]>([
+    ['a tile joins an empty selection', [], ['/lib/a.png']],
+    ['a selected tile leaves it', ['/lib/a.png', '/lib/b.png'], ['/lib/b.png']],
+  ])('%s', (_, before, after) => {
+    expect([...toggled(new Set(before), '/lib/a.png')].sort()).toEqual(after);
+  });
+  it.each<[string, string[], string[]]>([
+    ['select all from none', [], ['/lib/a.png', '/lib/b.png']],
+    ['select all from some', ['/lib/b.png'], ['/lib/a.png', '/lib/b.png']],
+    ['deselect all once all are in', ['/lib/a.png', '/lib/b.png'], []],
+  ])('%s', (_, before, after) => {
+    expect([...allOrNone(new Set(before), items)].sort()).toEqual(after);
+  });
+  it('selects nothing in an empty view', () => {
+    expect(allOrNone(new Set(), []).size).toBe(0);
   });
 });

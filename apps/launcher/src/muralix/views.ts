@@ -71,3 +71,15 @@ export function renameTarget(oldName: string, typed: string): string | null {
   const name = typed.trim();
   return name === '' || name === oldName ? null : name;
 }
+
+/** The selection with `path` added, or removed when it was in. */
+export function toggled(selection: ReadonlySet<string>, path: string): ReadonlySet<string> {
+  const next = new Set(selection);
+  if (!next.delete(path)) next.add(path);
+  return next;
+}
+
+/** Every item's path, or none once all are selected. */
+export function allOrNone(selection: ReadonlySet<string>, items: ContentItem[]): ReadonlySet<string> {
+  return selection.size === items.length && items.length > 0 ? new Set() : new Set(items.map((i) => i.path));
+}
