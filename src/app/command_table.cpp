@@ -3,6 +3,7 @@
 #include "camera/commands.hpp"
 #include "folders/commands.hpp"
 #include "mouse/commands.hpp"
+#include "muralix/commands.hpp"
 #include "settings/commands.hpp"
 #include "software/commands.hpp"
 #include "steamvr/commands.hpp"
@@ -24,6 +25,7 @@ const bridge::Table& command_table() {
     // running SteamVR through the tracker subsystem's connection from then on.
     vr::install_live_settings_opener();
     camera::register_commands(t);
+    muralix::register_commands(t);
     return t;
   }();
   return table;

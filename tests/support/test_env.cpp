@@ -50,7 +50,7 @@ void SandboxTest::SetUp() {
   env.set("QUORIX_PROTECT_KEY_FILE", (root / "home" / "user.key").string());
   env.set("PATH", (source_dir() / "sim" / "bin").string() + ":" + std::getenv("PATH"));
   for (const char* v : {"QUORIX_SIM_DISK_SERIALS", "QUORIX_SIM_PRODUCT_UUID", "QUORIX_SIM_MACS",
-                        "QUORIX_SIM_WMIC_SILENT", "COMPUTERNAME", "QUORIX_SIM_ELEVATED"})
+                        "QUORIX_SIM_WMIC_SILENT", "COMPUTERNAME", "QUORIX_SIM_ELEVATED", "QUORIX_SIM_USB_DRIVES"})
     env.unset(v);
 }
 

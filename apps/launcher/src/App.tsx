@@ -11,6 +11,7 @@ const RegisterPage = lazy(() => import('./pages/RegisterPage'));
 const LibraryPage = lazy(() => import('./pages/LibraryPage'));
 const OrganizationPage = lazy(() => import('./pages/OrganizationPage'));
 const SettingsPage = lazy(() => import('./pages/SettingsPage'));
+const MuralixContentPage = lazy(() => import('./pages/MuralixContentPage'));
 
 export function App() {
   return (
@@ -31,6 +32,7 @@ export function App() {
             <Route index element={<LibraryPage />} />
             <Route path="/organization" element={<OrganizationPage />} />
             <Route path="/settings" element={<SettingsPage />} />
+            <Route path="/muralix" element={<MuralixContentPage />} />
           </Route>
           <Route path="*" element={<Navigate to="/" replace />} />
         </Routes>

@@ -6,6 +6,7 @@
  * the names the back end registers.
  */
 import type { DownloadProgressEvent, GameInfo, InstallEvent } from './library/types';
+import type { ContentItem, FilterItem, UsbDrive } from './muralix/types';
 import type { LighthouseRecord, TrackerRecord } from './trackers/records';
 
 declare const argsType: unique symbol;
@@ -125,6 +126,7 @@ export interface CameraWifiStatus {
 type Enabled = { enabled: boolean };
 type Path = { path: string };
 type Download = { id: string; url: string; filename: string };
+type MuralixFolder = { gameId: string; folder: string };
 
 /** The commands the back end registers, and nothing else. */
 export const commands = {
@@ -235,6 +237,23 @@ export const commands = {
   camera_wifi_stop: command(),
   camera_wifi_running: command<NoArgs, boolean>(),
   camera_wifi_status: command<NoArgs, CameraWifiStatus>(),
+  muralix_list_content: command<MuralixFolder & { subfolder: string | null }, ContentItem[]>(),
+  muralix_list_path_content: command<Path, ContentItem[]>(),
+  muralix_read_camera_path: command<NoArgs, string>(),
+  muralix_read_image_bytes: command<Path, Uint8Array>(),
+  muralix_import_files: command<MuralixFolder & { sourcePaths: string[]; subfolder: string | null }, string[]>(),
+  muralix_delete_file: command<MuralixFolder & { filename: string; subfolder: string | null }>(),
+  muralix_list_subfolders: command<MuralixFolder, string[]>(),
+  muralix_create_subfolder: command<MuralixFolder & { name: string }>(),
+  muralix_rename_subfolder: command<MuralixFolder & { oldName: string; newName: string }>(),
+  muralix_delete_subfolder: command<MuralixFolder & { name: string }>(),
+  muralix_list_sticker_filters: command<MuralixFolder, FilterItem[]>(),
+  muralix_init_defaults: command<{ gameId: string }>(),
+  muralix_has_defaults: command<MuralixFolder, boolean>(),
+  muralix_restore_defaults: command<MuralixFolder>(),
+  muralix_list_usb_drives: command<NoArgs, UsbDrive[]>(),
+  muralix_list_usb_images: command<{ drivePath: string }, ContentItem[]>(),
+  muralix_export_to_usb: command<{ paths: string[]; drivePath: string }, string[]>(),
 };
 
 /**
@@ -245,7 +264,6 @@ export const commands = {
  */
 export const upcomingCommands = {
   get_mouse_control_state: command<NoArgs, MouseControlState>(),
-  muralix_init_defaults: command<{ gameId: string }>(),
 };
 
 export const events = {

@@ -1,4 +1,4 @@
-import { Building2, LibraryBig, Settings, type LucideIcon } from 'lucide-react';
+import { Building2, LibraryBig, Palette, Settings, type LucideIcon } from 'lucide-react';
 
 /** One link of the navigation rail; pages add theirs here as they are built. */
 export interface NavItem {
@@ -8,10 +8,13 @@ export interface NavItem {
   titleKey: string;
   /** Organization sits at the bottom of the rail. */
   placement?: 'top' | 'bottom';
+  /** Shown only while Muralix is installed. */
+  needsMuralix?: boolean;
 }
 
 export const NAV_ITEMS: readonly NavItem[] = [
   { path: '/', icon: LibraryBig, titleKey: 'library.title' },
+  { path: '/muralix', icon: Palette, titleKey: 'muralix.title', needsMuralix: true },
   { path: '/settings', icon: Settings, titleKey: 'settings.title' },
   { path: '/organization', icon: Building2, titleKey: 'organization.title', placement: 'bottom' },
 ];

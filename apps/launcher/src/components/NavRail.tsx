@@ -1,6 +1,7 @@
 import { useTranslation } from 'react-i18next';
 import { NavLink } from 'react-router-dom';
 import logo from '../assets/logo.svg';
+import { useMuralixInstalled } from '../muralix/presence';
 import { NAV_ITEMS, type NavItem } from '../navigation';
 import { AccountMenu } from './AccountMenu';
 
@@ -17,16 +18,18 @@ function RailLink({ item }: { item: NavItem }) {
 
 export function NavRail() {
   const { t } = useTranslation();
+  const muralixInstalled = useMuralixInstalled();
+  const shown = NAV_ITEMS.filter((i) => !i.needsMuralix || muralixInstalled);
   return (
     <nav className="rail">
       <NavLink to="/" className="rail-logo" title={t('shell.product')} aria-label={t('shell.product')}>
         <img src={logo} alt="" />
       </NavLink>
-      {NAV_ITEMS.filter((i) => i.placement !== 'bottom').map((item) => (
+      {shown.filter((i) => i.placement !== 'bottom').map((item) => (
         <RailLink key={item.path} item={item} />
       ))}
       <div className="rail-spacer" />
-      {NAV_ITEMS.filter((i) => i.placement === 'bottom').map((item) => (
+      {shown.filter((i) => i.placement === 'bottom').map((item) => (
         <RailLink key={item.path} item={item} />
       ))}
       <AccountMenu />

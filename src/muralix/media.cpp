@@ -1,0 +1,44 @@
+#include "muralix/media.hpp"
+
+#include <filesystem>
+#include <system_error>
+
+#include "base/json.hpp"
+#include "muralix/messages.hpp"
+#include "muralix/rules.hpp"
+#include "platform/plain_files.hpp"
+
+namespace quorix::muralix {
+
+namespace fs = std::filesystem;
+
+std::expected<std::vector<std::uint8_t>, std::string> read_image_bytes(const std::string& path) {
+  const auto file = from_text(path);
+  if (!is_image_name(file.filename())) return std::unexpected(messages::not_an_image_file);
+  auto bytes = platform::read_plain_file(file, max_image_bytes);
+  if (!bytes) return std::unexpected(messages::cannot_read_file + bytes.error());
+  return bytes;
+}
+
+std::expected<std::string, std::string> read_camera_path() {
+  const auto file = settings_file();
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(file, ec))) return std::unexpected(messages::settings_missing);
+  auto bytes = platform::read_plain_file(file, max_settings_bytes);
+  if (!bytes) return std::unexpected(messages::settings_unreadable + bytes.error());
+  json parsed;
+  try {
+    parsed = json::parse(bytes->begin(), bytes->end());
+  } catch (const json::parse_error& e) {
+    return std::unexpected(messages::settings_unparsable + std::string(e.what()));
+  }
+  const json* value = &parsed;
+  for (const char* key : {"CameraPicturesPath", "_value"}) {
+    if (!value->is_object() || !value->contains(key)) return std::unexpected(messages::camera_path_missing);
+    value = &value->at(key);
+  }
+  if (!value->is_string()) return std::unexpected(messages::camera_path_missing);
+  return value->get<std::string>();
+}
+
+}  // namespace quorix::muralix

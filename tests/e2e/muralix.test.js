@@ -1,0 +1,127 @@
+// The Muralix content page from the operator's side: a machine with Muralix installed (the
+// demo layout) and a simulated USB drive that the wmic stand-in reports. Imports, filters,
+// the defaults and exports act on the machine's real library and on the drive's folder.
+
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import fs from 'node:fs/promises';
+import path from 'node:path';
+import { after, describe, test } from 'node:test';
+import { promisify } from 'node:util';
+import { REPO_ROOT } from './lib/paths.js';
+import { expectPath, suiteScenarios } from './lib/scenario.js';
+import { tempDir } from './lib/stack.js';
+
+const QUORIXCTL = path.join(process.env.QUORIX_BUILD_DIR ?? path.join(REPO_ROOT, 'build'), 'quorixctl');
+const DEMO = path.join(REPO_ROOT, 'sim', 'muralix', 'demo.sh');
+
+// The drive list must be in the environment before the machine's host starts.
+const usbRoot = await tempDir('usb');
+process.env.QUORIX_SIM_USB_DRIVES = path.join(usbRoot, 'drives');
+after(() => fs.rm(usbRoot, { recursive: true, force: true }));
+
+const scenario = suiteScenarios();
+
+async function signIn({ page, url, api }) {
+  const owner = api.demo.accounts.find((a) => a.role === 'owner');
+  await page.goto(url('en'));
+  await expectPath(page, '/login');
+  await page.getByLabel('Email', { exact: true }).fill(owner.email);
+  await page.getByLabel('Password', { exact: true }).fill(owner.password);
+  await page.getByRole('button', { name: 'Log in', exact: true }).click();
+  await expectPath(page, '/');
+}
+
+const sorted = async (folder) => (await fs.readdir(folder)).sort();
+
+/** The grid's tiles by name, once each shows its decoded thumbnail. */
+async function thumbnails(scope) {
+  const tiles = scope.locator('.muralix-tile');
+  await scope.page().waitForFunction(
+    (root) =>
+      [...root.querySelectorAll('.muralix-tile')].every((t) => {
+        const img = t.querySelector('img');
+        return img && img.complete && img.naturalWidth > 0;
+      }),
+    await scope.elementHandle(),
+  );
+  return (await tiles.locator('.muralix-tile-name').allInnerTexts()).sort();
+}
+
+const banner = (page, text) => page.locator('.muralix-banner').filter({ hasText: text }).waitFor();
+
+describe('muralix content', () => {
+  test('imports from a USB drive, manages a filter, restores the defaults and exports', async () => {
+    await scenario('muralix', async (env) => {
+      const { page, host, shot } = env;
+      await promisify(execFile)(DEMO, [path.dirname(path.dirname(host.gamesDir)), usbRoot, QUORIXCTL], {
+        env: { ...process.env, LOCALAPPDATA: path.dirname(path.dirname(host.gamesDir)) },
+      });
+      const library = path.join(host.gamesDir, 'Import');
+      const drive = path.join(usbRoot, 'E:');
+
+      await signIn(env);
+      await page.getByRole('link', { name: 'Muralix Content' }).click();
+      await expectPath(page, '/muralix');
+      const grid = page.locator('.muralix-content');
+      assert.deepEqual(await thumbnails(grid), ['brick-wall.png', 'city-wall.png', 'sunset.png']);
+      assert.equal(await page.locator('.muralix-badge').count(), 3);
+      await shot('muralix-backgrounds.png');
+
+      // A sticker filter: created, then renamed inline.
+      await page.getByRole('button', { name: 'Stickers', exact: true }).click();
+      await page.locator('.muralix-filter', { hasText: 'animals' }).waitFor();
+      await page.getByRole('button', { name: 'Create filter' }).click();
+      await page.getByLabel('Filter name').fill('party');
+      await page.getByRole('button', { name: 'Create', exact: true }).click();
+      await page.getByRole('button', { name: 'Rename party' }).click();
+      await page.getByLabel('Rename filter').fill('party time');
+      await page.getByLabel('Rename filter').press('Enter');
+      await page.locator('.muralix-filter', { hasText: 'party time' }).waitFor();
+      assert.deepEqual(await sorted(path.join(library, 'stickers')), ['animals', 'heart.png', 'party time', 'star.png']);
+
+      // Import from the drive into the selected filter: its images, never those of .Trashes.
+      await page.locator('.muralix-filter', { hasText: 'party time' }).click();
+      await page.getByText('This filter is empty', { exact: false }).waitFor();
+      await page.getByRole('button', { name: 'Import from USB' }).first().click();
+      const drawer = page.getByRole('dialog', { name: 'Import from USB' });
+      await drawer.getByRole('button', { name: `DEMO-USB (${drive})` }).click();
+      const usbGrid = drawer.locator('.muralix-drawer-images');
+      assert.deepEqual(await thumbnails(usbGrid), ['party-01.png', 'party-02.png', 'party-03.png', 'planet.png', 'rocket.png']);
+      await usbGrid.getByRole('button', { name: /party-01\.png/ }).click();
+      await usbGrid.getByRole('button', { name: /rocket\.png/ }).click();
+      await shot('muralix-import-drawer.png');
+      await drawer.getByRole('button', { name: 'Import 2 into "party time"' }).click();
+      await banner(page, '2 file(s) imported successfully.');
+      assert.deepEqual(await thumbnails(grid), ['party-01.png', 'rocket.png']);
+      assert.deepEqual(await sorted(path.join(library, 'stickers', 'party time')), ['party-01.png', 'rocket.png']);
+      await shot('muralix-imported.png');
+
+      // Delete a default background, then restore the defaults.
+      await page.getByRole('button', { name: 'Backgrounds', exact: true }).click();
+      await grid.getByRole('button', { name: /sunset\.png/ }).click();
+      await page.getByRole('button', { name: 'Delete selection' }).click();
+      await banner(page, '1 file(s) deleted.');
+      assert.deepEqual(await thumbnails(grid), ['brick-wall.png', 'city-wall.png']);
+      await page.getByRole('button', { name: 'Restore defaults' }).click();
+      await banner(page, 'Default content restored.');
+      assert.deepEqual(await thumbnails(grid), ['brick-wall.png', 'city-wall.png', 'sunset.png']);
+
+      // Export two backgrounds to the drive.
+      await grid.getByRole('button', { name: /city-wall\.png/ }).click();
+      await grid.getByRole('button', { name: /sunset\.png/ }).click();
+      await page.getByRole('button', { name: 'Export to USB' }).click();
+      const exportDrawer = page.getByRole('dialog', { name: 'Export to USB' });
+      await exportDrawer.getByRole('button', { name: `DEMO-USB (${drive})` }).click();
+      await shot('muralix-export-drawer.png');
+      await exportDrawer.getByRole('button', { name: 'Export 2 file(s)' }).click();
+      await banner(page, '2 file(s) copied to "Muralix Exports".');
+      assert.deepEqual(await sorted(path.join(drive, 'Muralix Exports')), ['city-wall.png', 'sunset.png']);
+      assert.deepEqual(
+        await fs.readFile(path.join(drive, 'Muralix Exports', 'sunset.png')),
+        await fs.readFile(path.join(library, 'backgrounds', 'sunset.png')),
+      );
+      await shot('muralix-exported.png');
+    });
+  });
+});
