@@ -7,15 +7,13 @@
 #include <system_error>
 #include <thread>
 
-#include "base/files.hpp"
-#include "base/text.hpp"
 #include "camera/ccapi_client.hpp"
 #include "camera/ccapi_json.hpp"
+#include "camera/watcher_save_folder.hpp"
+#include "camera/watcher_session.hpp"
 #include "camera/wifi_discovery.hpp"
 #include "camera/wifi_messages.hpp"
 #include "camera/wifi_status.hpp"
-#include "core/folders.hpp"
-#include "platform/environment.hpp"
 #include "platform/services.hpp"
 
 namespace quorix::camera::wifi {
@@ -43,7 +41,7 @@ bool usb_session_active() {
     std::lock_guard lock(hooks_mutex);
     hook = hooks.usb_session_active;
   }
-  return hook && hook();
+  return hook ? hook() : camera::usb_session_active();
 }
 
 std::string save_folder() {
@@ -52,7 +50,7 @@ std::string save_folder() {
     std::lock_guard lock(hooks_mutex);
     hook = hooks.save_folder;
   }
-  return hook ? hook() : stored_or_default_save_folder();
+  return hook ? hook() : camera::save_folder_or_default();
 }
 
 bool stopping() { return stop_flag.load(); }
@@ -163,18 +161,6 @@ void set_hooks(Hooks h) {
   std::lock_guard lock(hooks_mutex);
   if (h.usb_session_active) hooks.usb_session_active = std::move(h.usb_session_active);
   if (h.save_folder) hooks.save_folder = std::move(h.save_folder);
-}
-
-std::string stored_or_default_save_folder() {
-  if (auto stored = files::read(folders::data_folder() / "camera_save_folder.txt")) {
-    const std::string folder = text::trimmed(*stored);
-    if (!folder.empty()) return folder;
-  }
-  namespace env = platform::environment;
-  if (auto profile = env::get("USERPROFILE"))
-    return (std::filesystem::path(*profile) / "Pictures" / "Quorix" / "Canon").string();
-  const auto base = env::get("LOCALAPPDATA").or_else([] { return env::get("HOME"); }).value_or(".");
-  return (std::filesystem::path(base) / "Quorix" / "Canon").string();
 }
 
 void start() {

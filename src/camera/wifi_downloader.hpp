@@ -11,20 +11,15 @@
 
 namespace quorix::camera::wifi {
 
-// What the downloader asks of the rest of the camera subsystem, connected at start-up.
+// What the downloader asks of the USB camera watcher; a test replaces either.
 struct Hooks {
-  // True while a USB camera is in session. Default: never.
+  // True while a USB camera is in session. Default: the watcher's session.
   std::function<bool()> usb_session_active;
-  // The save folder, read once per camera connection. Default: stored_or_default_save_folder.
+  // The save folder, read once per camera connection. Default: the watcher's save folder.
   std::function<std::string()> save_folder;
 };
 // Members left empty keep their defaults.
 void set_hooks(Hooks hooks);
-
-// The folder stored in camera_save_folder.txt in the data folder, trimmed; when it is empty
-// or unreadable, Pictures/Quorix/Canon under USERPROFILE, else Quorix/Canon under
-// LOCALAPPDATA, HOME or ".".
-std::string stored_or_default_save_folder();
 
 // Starts the downloader unless it runs; returns at once.
 void start();

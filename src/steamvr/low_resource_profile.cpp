@@ -10,6 +10,7 @@
 #include "steamvr/live_settings.hpp"
 #include "steamvr/openvr_files.hpp"
 #include "steamvr/restart_flag.hpp"
+#include "steamvr/settings_search.hpp"
 #include "steamvr/vrserver.hpp"
 
 namespace quorix::steamvr {
@@ -153,18 +154,6 @@ json file_value(const ProfileEntry& e) {
       e.value);
 }
 
-// The settings file SteamVR reads: ours when the OpenVR config folder exists, else Steam's.
-std::optional<fs::path> settings_file() {
-  std::error_code ec;
-  if (auto folders = openvr_folders(); folders && fs::is_directory(folders->config, ec))
-    return folders->settings_file();
-  for (const char* steam : {"C:\\Program Files (x86)\\Steam", "C:\\Program Files\\Steam"}) {
-    const auto candidate = fs::path(steam) / "config" / "steamvr.vrsettings";
-    if (fs::exists(candidate, ec)) return candidate;
-  }
-  return std::nullopt;
-}
-
 std::expected<json, std::string> read_settings(const fs::path& file) {
   std::error_code ec;
   const auto size = fs::file_size(file, ec);
@@ -180,7 +169,7 @@ std::expected<json, std::string> read_settings(const fs::path& file) {
 }
 
 std::expected<ProfileResult, std::string> apply_to_file() {
-  const auto file = settings_file();
+  const auto file = find_settings_file();
   if (!file) {
     clear_restart_needed();
     return ProfileResult{};

@@ -3,6 +3,7 @@
 #include <map>
 #include <variant>
 
+#include "app/command_table.hpp"
 #include "event_log.hpp"
 #include "invoke.hpp"
 #include "steamvr/live_settings.hpp"
@@ -11,6 +12,7 @@
 #include "steamvr/restart_flag.hpp"
 #include "steamvr/vrserver.hpp"
 #include "steamvr_sim.hpp"
+#include "vr/live_settings.hpp"
 
 namespace {
 
@@ -47,9 +49,11 @@ class SteamVrConfig : public quorix::test::SteamVrSandbox {
   void SetUp() override {
     SteamVrSandbox::SetUp();
     steamvr::clear_restart_needed();
+    // Building the command table installs the real opener; a test's fake must come after it.
+    (void)quorix::app::command_table();
   }
   void TearDown() override {
-    steamvr::set_live_settings_opener(nullptr);
+    quorix::vr::install_live_settings_opener();
     steamvr::clear_restart_needed();
     SteamVrSandbox::TearDown();
   }

@@ -90,6 +90,8 @@ export interface BatteryStatusRow {
 export interface TrackerRoleOption {
   key: string;
   label: string;
+}
+
 export interface CcapiCompat {
   level: 'compatible' | 'not_compatible' | 'unknown';
   canonical_model: string | null;
@@ -114,6 +116,8 @@ export interface DnpDriverPackage {
 export interface DnpDriverInstallStatus {
   installed_models: string[];
   message: string;
+}
+
 /** The Wi-Fi downloader's status record (`camera_wifi_status`). */
 export interface CameraWifiStatus {
   running: boolean;

@@ -126,7 +126,8 @@ int GlobalShortcuts::filter(void* xevent, void*, void* self) {
   for (const auto& g : shortcuts.grabs_) {
     if (g.keycode != ev->xkey.keycode || g.modifiers != state) continue;
     shortcuts.pressed_.emplace_back(g.keycode, g.modifiers);
-    if (!shortcuts.delivery_) shortcuts.delivery_ = g_idle_add(reinterpret_cast<GSourceFunc>(&GlobalShortcuts::deliver), self);
+    if (!shortcuts.delivery_)
+      shortcuts.delivery_ = g_idle_add(reinterpret_cast<GSourceFunc>(&GlobalShortcuts::deliver), self);
     return GDK_FILTER_REMOVE;
   }
   return GDK_FILTER_CONTINUE;
