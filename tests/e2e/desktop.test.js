@@ -100,7 +100,8 @@ test('the desktop window opens at 1280x800 and signs in against the API server',
 
     const account = api.demo.accounts.find((a) => a.role === 'owner');
     // One stream of key events keeps their order: e-mail, Tab to the password, Enter.
-    await x(['xdotool', 'mousemove', '--window', window, '--sync', '640', '410']);
+    // The e-mail field, in the middle of the sign-in card (with the language switch below it).
+    await x(['xdotool', 'mousemove', '--window', window, '--sync', '640', '388']);
     await x(['xdotool', 'click', '1']);
     await new Promise((r) => setTimeout(r, 300));
     await x(['xdotool', 'type', '--delay', '40', `${account.email}\t${account.password}`]);
