@@ -102,15 +102,9 @@ std::string elevated_script(BatchKind kind, const fs::path& log, const std::vect
 std::string elevation_command(const fs::path& script) {
   // Start-Process joins its argument list with spaces as it is: the path goes in double
   // quotes (which no Windows path contains) so that a folder with a space stays one argument.
-  // Built by appending: g++'s -Wrestrict misreads `"literal" + std::string&&` here.
-  std::string quoted_path = "\"";
-  quoted_path += script.string();
-  quoted_path += '"';
-  std::string command =
-      "$p = Start-Process -FilePath 'powershell.exe' -ArgumentList @('-NoProfile','-ExecutionPolicy','Bypass','-File',";
-  command += ps_quote(quoted_path);
-  command += ") -Verb RunAs -Wait -PassThru; Write-Output $p.ExitCode";
-  return command;
+  return "$p = Start-Process -FilePath 'powershell.exe' -ArgumentList "
+         "@('-NoProfile','-ExecutionPolicy','Bypass','-File'," +
+         ps_quote("\"" + script.string() + "\"") + ") -Verb RunAs -Wait -PassThru; Write-Output $p.ExitCode";
 }
 
 std::expected<void, std::string> run_elevated_batch(BatchKind kind, const fs::path& work,

@@ -2,32 +2,17 @@
 
 #include <windows.h>
 
+#include "platform/win32/handle.hpp"
 #include "platform/win32/system_text.hpp"
 
 namespace quorix::platform {
 
-namespace {
-
-class Handle {
- public:
-  explicit Handle(HANDLE h) : h_(h) {}
-  ~Handle() {
-    if (h_ && h_ != INVALID_HANDLE_VALUE) ::CloseHandle(h_);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  HANDLE get() const { return h_; }
-
- private:
-  HANDLE h_;
-};
-
-}  // namespace
+using win32::Handle;
 
 std::expected<MappedFile, std::string> MappedFile::open(const std::filesystem::path& path) {
   Handle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                             nullptr));
-  if (file.get() == INVALID_HANDLE_VALUE) return std::unexpected(win32::last_error_text());
+  if (!file) return std::unexpected(win32::last_error_text());
   LARGE_INTEGER size{};
   if (!::GetFileSizeEx(file.get(), &size)) return std::unexpected(win32::last_error_text());
   // A mapping of an empty file cannot be made.

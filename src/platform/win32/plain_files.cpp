@@ -2,36 +2,20 @@
 
 #include <windows.h>
 
+#include "platform/win32/handle.hpp"
 #include "platform/win32/system_text.hpp"
 
 namespace quorix::platform {
 
 namespace {
 
-class Handle {
- public:
-  explicit Handle(HANDLE h) : h_(h) {}
-  ~Handle() {
-    if (h_ != INVALID_HANDLE_VALUE) ::CloseHandle(h_);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  HANDLE get() const { return h_; }
-  HANDLE release() {
-    HANDLE h = h_;
-    h_ = INVALID_HANDLE_VALUE;
-    return h;
-  }
-
- private:
-  HANDLE h_;
-};
+using win32::Handle;
 
 // FILE_FLAG_OPEN_REPARSE_POINT opens a link or junction itself; its attributes then refuse it.
 std::expected<HANDLE, DWORD> open_plain(const std::filesystem::path& path, LARGE_INTEGER& size) {
   Handle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  if (file.get() == INVALID_HANDLE_VALUE) return std::unexpected(::GetLastError());
+  if (!file) return std::unexpected(::GetLastError());
   FILE_ATTRIBUTE_TAG_INFO info{};
   if (!::GetFileInformationByHandleEx(file.get(), FileAttributeTagInfo, &info, sizeof info))
     return std::unexpected(::GetLastError());
@@ -87,7 +71,7 @@ std::expected<void, CopyFailure> copy_plain_file(const std::filesystem::path& so
   // CREATE_NEW fails on any existing entry, a link included, and never opens it.
   Handle out(::CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  if (out.get() == INVALID_HANDLE_VALUE) return failure(::GetLastError());
+  if (!out) return failure(::GetLastError());
   DWORD err = read_all(in.get(), [&](const char* data, DWORD n) -> DWORD {
     DWORD written = 0;
     if (!::WriteFile(out.get(), data, n, &written, nullptr)) return ::GetLastError();

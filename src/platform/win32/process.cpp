@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/win32/handle.hpp"
 #include "platform/win32/program_command_line.hpp"
 #include "platform/win32/system_text.hpp"
 
@@ -18,6 +19,7 @@ namespace quorix::platform::process {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using win32::Handle;
 
 // The size the launcher's pipes are created with.
 constexpr DWORD pipe_buffer = 1 << 16;
@@ -25,34 +27,6 @@ constexpr DWORD pipe_buffer = 1 << 16;
 constexpr DWORD poll_ms = 10;
 // The exit code of a killed program: wait() reads it back as -1.
 constexpr UINT killed_code = static_cast<UINT>(-1);
-
-class Handle {
- public:
-  Handle() = default;
-  explicit Handle(HANDLE h) : h_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  Handle(Handle&& o) noexcept : h_(o.h_) { o.h_ = nullptr; }
-  Handle& operator=(Handle&& o) noexcept {
-    if (this != &o) {
-      reset();
-      h_ = o.h_;
-      o.h_ = nullptr;
-    }
-    return *this;
-  }
-  ~Handle() { reset(); }
-  void reset() {
-    if (h_) ::CloseHandle(h_);
-    h_ = nullptr;
-  }
-  HANDLE get() const { return h_; }
-  HANDLE* out() { return &h_; }
-  explicit operator bool() const { return h_ != nullptr; }
-
- private:
-  HANDLE h_ = nullptr;
-};
 
 std::wstring_view name_of(std::wstring_view entry) {
   // Entries such as "=C:=C:\dir" (the per-drive current folders) start with '='.
