@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "platform/win32/handle.hpp"
 #include "platform/win32/program_command_line.hpp"
 #include "platform/win32/system_text.hpp"
 
@@ -25,12 +26,7 @@ using std::chrono::milliseconds;
 constexpr DWORD poll_ms = 10;
 constexpr UINT killed_code = static_cast<UINT>(-1);
 
-struct CloseHandle {
-  void operator()(HANDLE h) const {
-    if (h && h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
-  }
-};
-using Owned = std::unique_ptr<void, CloseHandle>;
+using win32::Handle;
 
 DWORD wait_ms(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
@@ -46,15 +42,15 @@ TerminalFailure failure(TerminalFailure::Stage stage, DWORD code) { return {stag
 }  // namespace
 
 struct TerminalReader::System {
-  Owned output;
+  Handle output;
 };
 
 struct PseudoTerminal::System {
   HPCON console = nullptr;
-  Owned input;   // our end of the console's input
-  Owned output;  // our end of the console's output
-  Owned process;
-  Owned job;
+  Handle input;   // our end of the console's input
+  Handle output;  // our end of the console's output
+  Handle process;
+  Handle job;
   DWORD pid = 0;
 
   // Closing the console ends its output pipe once everything written was read.
@@ -114,11 +110,11 @@ std::expected<PseudoTerminal, TerminalFailure> PseudoTerminal::start(const std::
   auto system = std::make_unique<System>();
   HANDLE console_in = nullptr, our_in = nullptr, our_out = nullptr, console_out = nullptr;
   if (!::CreatePipe(&console_in, &our_in, nullptr, 0)) return std::unexpected(failure(Stage::open, ::GetLastError()));
-  Owned console_in_owned(console_in);
-  system->input.reset(our_in);
+  Handle console_in_owned(console_in);
+  system->input = Handle(our_in);
   if (!::CreatePipe(&our_out, &console_out, nullptr, 0)) return std::unexpected(failure(Stage::open, ::GetLastError()));
-  Owned console_out_owned(console_out);
-  system->output.reset(our_out);
+  Handle console_out_owned(console_out);
+  system->output = Handle(our_out);
   const COORD window{static_cast<SHORT>(size.columns), static_cast<SHORT>(size.rows)};
   if (HRESULT hr = ::CreatePseudoConsole(window, console_in, console_out, 0, &system->console); FAILED(hr))
     return std::unexpected(failure(Stage::open, static_cast<DWORD>(HRESULT_CODE(hr))));
@@ -140,7 +136,7 @@ std::expected<PseudoTerminal, TerminalFailure> PseudoTerminal::start(const std::
                                    nullptr, nullptr))
     return std::unexpected(failure(Stage::start, ::GetLastError()));
 
-  system->job.reset(::CreateJobObjectW(nullptr, nullptr));
+  system->job = Handle(::CreateJobObjectW(nullptr, nullptr));
   JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
   limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
   if (!system->job ||
@@ -158,9 +154,9 @@ std::expected<PseudoTerminal, TerminalFailure> PseudoTerminal::start(const std::
                         EXTENDED_STARTUPINFO_PRESENT | CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT, nullptr,
                         folder.c_str(), &info.StartupInfo, &pi))
     return std::unexpected(failure(Stage::start, ::GetLastError()));
-  system->process.reset(pi.hProcess);
+  system->process = Handle(pi.hProcess);
   system->pid = pi.dwProcessId;
-  Owned thread(pi.hThread);
+  Handle thread(pi.hThread);
   if (!::AssignProcessToJobObject(system->job.get(), pi.hProcess) || ::ResumeThread(pi.hThread) == MAXDWORD) {
     const DWORD error = ::GetLastError();
     ::TerminateProcess(pi.hProcess, killed_code);
@@ -175,7 +171,7 @@ std::expected<TerminalReader, std::string> PseudoTerminal::reader() {
                          DUPLICATE_SAME_ACCESS))
     return std::unexpected(win32::last_error_text());
   auto reader = std::make_unique<TerminalReader::System>();
-  reader->output.reset(copy);
+  reader->output = Handle(copy);
   return TerminalReader(std::move(reader));
 }
 
