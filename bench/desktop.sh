@@ -15,7 +15,7 @@ PIDS=()
 cleanup() { for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$WORK"; }
 trap cleanup EXIT
 # The login page without an API server behind it: the page shows the form at once.
-(cd "$ROOT/apps/launcher" && VITE_API_ORIGIN="http://127.0.0.1:9" npx vite build --outDir "$WORK/ui" --logLevel error >/dev/null)
+node "$ROOT/apps/launcher/scripts/place-ui.mjs" --origin http://127.0.0.1:9 --out "$WORK/ui" >/dev/null
 
 exec 3> "$WORK/display"
 Xvfb -displayfd 3 -nolisten tcp -screen 0 1920x1080x24 >/dev/null 2>&1 &

@@ -41,7 +41,7 @@ export default defineConfig(
     },
   },
   {
-    files: ['*.config.ts'],
+    files: ['*.config.ts', 'scripts/**'],
     languageOptions: { globals: globals.node },
   },
 );

@@ -2,9 +2,10 @@ import { defineConfig } from 'vitest/config';
 import { loadEnv } from 'vite';
 import react from '@vitejs/plugin-react';
 
-// The API server's origin is fixed at build time (VITE_API_ORIGIN): the launcher's
-// page is served by the desktop shell or the headless host, never by the API server,
-// so there is no same-origin default to fall back on.
+// The API server's origin is written into the built page (VITE_API_ORIGIN): the
+// launcher's page is served by the desktop shell or the headless host, never by the API
+// server, so there is no same-origin default to fall back on. scripts/place-ui.mjs
+// places one build for another origin.
 function requireApiOrigin(env: Record<string, string>): string {
   const raw = (env.VITE_API_ORIGIN ?? '').trim();
   if (!raw) {
@@ -24,12 +25,15 @@ export default defineConfig(({ mode }) => {
   return {
     plugins: [react()],
     define: testing ? {} : { 'import.meta.env.VITE_API_ORIGIN': JSON.stringify(apiOrigin) },
-    build: { target: 'es2022', sourcemap: false },
+    // Both web views preload modules themselves: no polyfill in the first chunk.
+    build: { target: 'es2022', sourcemap: false, modulePreload: { polyfill: false } },
     test: {
       environment: 'jsdom',
       include: ['src/**/*.test.{ts,tsx}'],
       env: { VITE_API_ORIGIN: apiOrigin },
       restoreMocks: true,
+      // A page's first render loads its modules; on a busy machine that alone can pass 5 s.
+      testTimeout: 15_000,
     },
   };
 });

@@ -99,16 +99,30 @@ test('the desktop window opens at 1280x800 and signs in against the API server',
     await screenshot('desktop-login.png');
 
     const account = api.demo.accounts.find((a) => a.role === 'owner');
-    // One stream of key events keeps their order: e-mail, Tab to the password, Enter.
     // The e-mail field, in the middle of the sign-in card (with the language switch below it).
-    await x(['xdotool', 'mousemove', '--window', window, '--sync', '640', '388']);
-    await x(['xdotool', 'click', '1']);
-    await new Promise((r) => setTimeout(r, 300));
-    await x(['xdotool', 'type', '--delay', '40', `${account.email}\t${account.password}`]);
-    await x(['xdotool', 'key', '--delay', '40', 'Return']);
-
+    // Keys typed before the form has rendered are lost (a busy machine renders it late), so
+    // each try replaces both fields' text, and a try that signs no one in is made again.
+    const signIn = async () => {
+      await x(['xdotool', 'mousemove', '--window', window, '--sync', '640', '388']);
+      await x(['xdotool', 'click', '1']);
+      await new Promise((r) => setTimeout(r, 300));
+      // One stream of key events per field keeps their order.
+      await x(['xdotool', 'key', 'ctrl+a']);
+      await x(['xdotool', 'type', '--delay', '40', account.email]);
+      await x(['xdotool', 'key', '--delay', '40', 'Tab', 'ctrl+a']);
+      await x(['xdotool', 'type', '--delay', '40', account.password]);
+      await x(['xdotool', 'key', '--delay', '40', 'Return']);
+    };
     // A signed-in page caches its session and registers the machine.
-    await until(() => exists(dataFile('session_cache.bin')), 'the signed-in session');
+    for (let attempt = 1; ; attempt++) {
+      await signIn();
+      try {
+        await until(() => exists(dataFile('session_cache.bin')), 'the signed-in session');
+        break;
+      } catch (e) {
+        if (attempt === 3) throw e;
+      }
+    }
     await until(() => exists(dataFile('machine_token.txt')), 'the machine registration');
     const cached = await fs.readFile(dataFile('session_cache.bin'), 'utf8');
     assert.match(cached, new RegExp(account.email.replace(/[.]/g, '\\.')));

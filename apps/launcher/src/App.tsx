@@ -1,11 +1,12 @@
 import { lazy, Suspense } from 'react';
 import { Navigate, Route, Routes } from 'react-router-dom';
 import { KioskController } from './components/KioskController';
-import { Layout } from './components/Layout';
 import { Loader } from './components/Loader';
 import { ProtectedRoute } from './components/ProtectedRoute';
 import { SessionSync } from './session/SessionSync';
 
+// The signed-in frame brings the request cache and the rail: the login page loads without them.
+const Layout = lazy(() => import('./components/Layout'));
 const LoginPage = lazy(() => import('./pages/LoginPage'));
 const RegisterPage = lazy(() => import('./pages/RegisterPage'));
 const LibraryPage = lazy(() => import('./pages/LibraryPage'));

@@ -1,9 +1,6 @@
-import { QueryClientProvider } from '@tanstack/react-query';
-import { domAnimation, LazyMotion } from 'motion/react';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { BrowserRouter } from 'react-router-dom';
-import { queryClient } from './api/queryClient';
 import { App } from './App';
 // Takes the headless host's token out of the address before the router reads it.
 import './bridge';
@@ -13,13 +10,9 @@ import './styles.css';
 void initI18n().then(() => {
   createRoot(document.getElementById('root')!).render(
     <StrictMode>
-      <QueryClientProvider client={queryClient}>
-        <LazyMotion features={domAnimation} strict>
-          <BrowserRouter>
-            <App />
-          </BrowserRouter>
-        </LazyMotion>
-      </QueryClientProvider>
+      <BrowserRouter>
+        <App />
+      </BrowserRouter>
     </StrictMode>,
   );
 });

@@ -17,15 +17,18 @@ export async function tempDir(prefix) {
   return fs.mkdtemp(path.join(os.tmpdir(), `quorix-e2e-${prefix}-`));
 }
 
-/** Builds the UI for an API origin into a folder of its own (the origin is fixed at build time). */
+/**
+ * The UI placed for an API origin into a folder of its own. The build itself is shared
+ * by every suite of the run (apps/launcher/scripts/place-ui.mjs keeps it while the sources
+ * are unchanged).
+ */
 export async function buildUi(apiOrigin) {
   if (!existsSync(path.join(LAUNCHER_DIR, 'node_modules', '.bin', 'vite'))) {
     throw new Error(`apps/launcher has no node_modules: run "npm ci" in ${LAUNCHER_DIR}`);
   }
   const outDir = await tempDir('ui');
-  await run(path.join(LAUNCHER_DIR, 'node_modules', '.bin', 'vite'), ['build', '--outDir', outDir, '--emptyOutDir', '--logLevel', 'warn'], {
+  await run(process.execPath, [path.join(LAUNCHER_DIR, 'scripts', 'place-ui.mjs'), '--origin', apiOrigin, '--out', outDir], {
     cwd: LAUNCHER_DIR,
-    env: { ...process.env, VITE_API_ORIGIN: apiOrigin },
     maxBuffer: 16 * 1024 * 1024,
   });
   return outDir;

@@ -1,4 +1,3 @@
-import { m } from 'motion/react';
 import type { ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import logo from '../assets/logo.svg';
@@ -12,7 +11,7 @@ export function AuthCard({ subtitle, children, footer }: { subtitle: string; chi
     <div className="app-frame">
       <TitleBar />
       <main className="auth-screen">
-        <m.div className="auth-card" initial={{ opacity: 0, y: 16 }} animate={{ opacity: 1, y: 0 }} transition={{ duration: 0.3 }}>
+        <div className="auth-card">
           <div className="auth-header">
             <img src={logo} alt="" />
             <h1>{t('shell.product')}</h1>
@@ -21,7 +20,7 @@ export function AuthCard({ subtitle, children, footer }: { subtitle: string; chi
           {children}
           <div className="auth-footer">{footer}</div>
           <LanguageSelect compact />
-        </m.div>
+        </div>
       </main>
     </div>
   );

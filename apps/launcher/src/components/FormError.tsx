@@ -1,14 +1,9 @@
-import { AnimatePresence, m } from 'motion/react';
-
-/** The form's error line, fading in and out. */
+/** The form's error line, fading in (styles.css: the sign-in pages load before the animation library). */
 export function FormError({ message }: { message: string | null }) {
+  if (!message) return null;
   return (
-    <AnimatePresence>
-      {message && (
-        <m.p className="form-error" role="alert" initial={{ opacity: 0 }} animate={{ opacity: 1 }} exit={{ opacity: 0 }}>
-          {message}
-        </m.p>
-      )}
-    </AnimatePresence>
+    <p className="form-error" role="alert">
+      {message}
+    </p>
   );
 }

@@ -1,5 +1,8 @@
+import { QueryClientProvider } from '@tanstack/react-query';
+import { LazyMotion } from 'motion/react';
 import { useEffect } from 'react';
 import { Outlet } from 'react-router-dom';
+import { queryClient } from '../api/queryClient';
 import { desktopUpdater } from '../bridge';
 import { useConnectivityMonitor } from '../connectivity/useConnectivityMonitor';
 import { useSessionStore } from '../stores/sessionStore';
@@ -13,6 +16,7 @@ import { TrackerStatusStrip } from './TrackerStatusStrip';
 import { UpdateBanner } from './UpdateBanner';
 
 const FIRST_UPDATE_CHECK_DELAY_MS = 3000;
+const loadMotionFeatures = () => import('../motionFeatures').then((module) => module.default);
 
 function useFirstUpdateCheck() {
   useEffect(() => {
@@ -25,30 +29,34 @@ function useFirstUpdateCheck() {
   }, []);
 }
 
-/** Frame of every signed-in page. In kiosk mode only the rail and the page remain. */
-export function Layout() {
+/** Frame of every signed-in page, with their request cache. In kiosk mode only the rail and the page remain. */
+export default function Layout() {
   const kiosk = useSessionStore((s) => s.isKioskMode);
   useConnectivityMonitor();
   useFirstUpdateCheck();
 
   return (
-    <div className="app-frame">
-      <TitleBar />
-      {!kiosk && (
-        <>
-          <OfflineBanner />
-          <UpdateBanner />
-          <SteamVrBanner />
-          <CalibrationGlobal />
-        </>
-      )}
-      <div className="layout-body">
-        <NavRail />
-        <main className="page">
-          <Outlet />
-        </main>
-      </div>
-      {!kiosk && <TrackerStatusStrip />}
-    </div>
+    <QueryClientProvider client={queryClient}>
+      <LazyMotion features={loadMotionFeatures} strict>
+        <div className="app-frame">
+          <TitleBar />
+          {!kiosk && (
+            <>
+              <OfflineBanner />
+              <UpdateBanner />
+              <SteamVrBanner />
+              <CalibrationGlobal />
+            </>
+          )}
+          <div className="layout-body">
+            <NavRail />
+            <main className="page">
+              <Outlet />
+            </main>
+          </div>
+          {!kiosk && <TrackerStatusStrip />}
+        </div>
+      </LazyMotion>
+    </QueryClientProvider>
   );
 }

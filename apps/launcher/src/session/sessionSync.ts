@@ -1,5 +1,4 @@
 import { api } from '../api/client';
-import { queryClient } from '../api/queryClient';
 import type { CurrentUserData, Organization } from '../api/types';
 import { errorText, invokeTolerant } from '../bridge';
 import { cmd } from '../commands';
@@ -90,6 +89,8 @@ export async function applySession(data: LibrarySession | null, force = false): 
   store.setUser(user);
   if (store.isOffline) store.setIsOffline(false);
   try {
+    // The request cache is loaded with the signed-in pages, not with the login page.
+    const { queryClient } = await import('../api/queryClient');
     const me = await queryClient.fetchQuery({ queryKey: ['user', 'me'], queryFn: () => api.get<CurrentUserData>('/api/user/me'), staleTime: 0 });
     const organization = me?.organization ?? null;
     useSessionStore.getState().setOrganization(organization);
