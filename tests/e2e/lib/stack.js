@@ -25,7 +25,7 @@ export async function buildUi(apiOrigin) {
   const outDir = await tempDir('ui');
   await run(path.join(LAUNCHER_DIR, 'node_modules', '.bin', 'vite'), ['build', '--outDir', outDir, '--emptyOutDir', '--logLevel', 'warn'], {
     cwd: LAUNCHER_DIR,
-    env: { ...process.env, VITE_API_ORIGIN: apiOrigin },
+    env: { ...process.env, VITE_API_ORIGIN: apiOrigin, VITE_SOFTWARE_DOWNLOAD_BASE: `${apiOrigin}/files/vendor` },
     maxBuffer: 16 * 1024 * 1024,
   });
   return outDir;
