@@ -3,6 +3,9 @@
 #include <map>
 #include <mutex>
 
+#include "software/install_events.hpp"
+#include "software/install_messages.hpp"
+
 namespace quorix::software {
 
 namespace {
@@ -19,18 +22,34 @@ CancelRegistration::CancelRegistration(std::string id)
   registry()[id_] = flag_;
 }
 
+CancelRegistration::CancelRegistration(std::string id, Locked)
+    : id_(std::move(id)), flag_(std::make_shared<std::atomic<bool>>(false)) {
+  registry()[id_] = flag_;
+}
+
 CancelRegistration::~CancelRegistration() {
   std::lock_guard lock(registry_mutex);
   auto it = registry().find(id_);
   if (it != registry().end() && it->second == flag_) registry().erase(it);
 }
 
+std::expected<std::unique_ptr<CancelRegistration>, std::string> CancelRegistration::begin(const std::string& id) {
+  std::lock_guard lock(registry_mutex);
+  if (registry().contains(id)) return std::unexpected(messages::already_installing + id);
+  return std::unique_ptr<CancelRegistration>(new CancelRegistration(id, Locked{}));
+}
+
 std::expected<void, std::string> cancel_install(const std::string& id) {
   std::lock_guard lock(registry_mutex);
   auto it = registry().find(id);
-  if (it == registry().end()) return std::unexpected("Aucune installation en cours pour " + id);
+  if (it == registry().end()) return std::unexpected(messages::nothing_to_cancel + id);
   it->second->store(true);
   return {};
+}
+
+std::unexpected<std::string> install_cancelled(const std::string& id) {
+  send_install_event(id, "cancelled", messages::install_cancelled);
+  return std::unexpected<std::string>(messages::cancelled);
 }
 
 }  // namespace quorix::software

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -10,9 +11,11 @@ namespace quorix::software {
 // the destination, renamed to it only once complete: an interrupted download leaves
 // nothing under the destination's name. An executable download may be run by its owner
 // alone. Failures of the request, an HTTP status outside 2xx and an empty download also
-// send install_event "error".
+// send install_event "error". With a cancel flag, setting it ends the transfer within about
+// a second: install_event "cancelled" and the error "cancelled".
 std::expected<void, std::string> download_file(const std::string& id, const std::string& url,
-                                               const std::filesystem::path& destination, bool executable = false);
+                                               const std::filesystem::path& destination, bool executable = false,
+                                               const std::atomic<bool>* cancel = nullptr);
 
 // False in a build made without an HTTP client: the download commands are then not offered.
 bool downloads_available();

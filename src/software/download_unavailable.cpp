@@ -8,7 +8,7 @@ namespace quorix::software {
 bool downloads_available() { return false; }
 
 std::expected<void, std::string> download_file(const std::string& id, const std::string& url,
-                                               const std::filesystem::path&, bool) {
+                                               const std::filesystem::path&, bool, const std::atomic<bool>*) {
   const std::string message = "Telechargement impossible: cette version est construite sans client HTTP (" + url + ")";
   send_install_event(id, "error", message);
   return std::unexpected(message);

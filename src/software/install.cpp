@@ -7,6 +7,7 @@
 #include "platform/file_tree.hpp"
 #include "platform/process.hpp"
 #include "settings/games.hpp"
+#include "software/cancellation.hpp"
 #include "software/download.hpp"
 #include "software/download_folder.hpp"
 #include "software/install_events.hpp"
@@ -44,6 +45,13 @@ platform::process::Options visible_program() {
 void remove_quietly(const fs::path& p) {
   std::error_code ec;
   fs::remove_all(p, ec);
+}
+
+// A cancel that came as the download ended: the package is not installed.
+std::unexpected<std::string> discard(const std::string& id, const fs::path& download) {
+  std::error_code ec;
+  fs::remove(download, ec);
+  return install_cancelled(id);
 }
 
 bool is_latin1_space(unsigned char c) { return (c >= 9 && c <= 13) || c == 32 || c == 0x85 || c == 0xA0; }
@@ -93,11 +101,15 @@ std::expected<void, std::string> download_and_install(const std::string& id, con
   if (auto ok = check_plain_name(id, filename); !ok) return ok;
   const auto destination = *temp / filename;
   const bool msi = text::to_lower_unicode(filename).ends_with(".msi");
+  auto registration = CancelRegistration::begin(id);
+  if (!registration) return std::unexpected(registration.error());
+  const auto& cancel = (*registration)->flag();
 
   send_install_event(id, "downloading");
   // The installer runs from the file the download created in our private folder: nobody
   // else can have written it or put anything else under its name.
-  if (auto got = download_file(id, url, destination, !msi); !got) return got;
+  if (auto got = download_file(id, url, destination, !msi, cancel.get()); !got) return got;
+  if (cancel->load()) return discard(id, destination);
   send_install_event(id, "installing");
 
   std::string program = destination.string();
@@ -124,12 +136,18 @@ std::expected<void, std::string> download_zip_and_install_msi(const std::string&
   if (!temp) return std::unexpected(temp.error());
   const auto work = *temp / id;
   const auto unpacked = work / "zip_msi";
+  // Registered before the shared work folder is touched: a second run of the same id
+  // would empty it under the first.
+  auto registration = CancelRegistration::begin(id);
+  if (!registration) return std::unexpected(registration.error());
+  const auto& cancel = (*registration)->flag();
   remove_quietly(unpacked);
   if (auto made = files::ensure_folder(unpacked); !made) return made;
   const auto archive = work / filename;
 
   send_install_event(id, "downloading");
-  if (auto got = download_file(id, url, archive); !got) return got;
+  if (auto got = download_file(id, url, archive, false, cancel.get()); !got) return got;
+  if (cancel->load()) return discard(id, archive);
   send_install_event(id, "installing", messages::unpacking_msi);
 
   if (!is_zip_file(archive)) return fail(id, messages::msi_not_a_zip);
@@ -165,9 +183,13 @@ std::expected<void, std::string> download_and_extract_zip(const ExtractRequest& 
   if (!expanded) return fail(r.id, expanded.error());
   const fs::path folder = *expanded;
   const auto archive = *temp / r.filename;
+  auto registration = CancelRegistration::begin(r.id);
+  if (!registration) return std::unexpected(registration.error());
+  const auto& cancel = (*registration)->flag();
 
   send_install_event(r.id, "downloading");
-  if (auto got = download_file(r.id, r.url, archive); !got) return got;
+  if (auto got = download_file(r.id, r.url, archive, false, cancel.get()); !got) return got;
+  if (cancel->load()) return discard(r.id, archive);
   send_install_event(r.id, "installing", messages::unpacking);
 
   if (!is_zip_file(archive))

@@ -8,6 +8,11 @@ inline constexpr const char* invalid_name = "Nom de fichier invalide : ";  // + 
 inline constexpr const char* empty_download = "Fichier téléchargé vide";
 inline constexpr const char* exit_code = "Code de sortie : ";  // + code
 
+inline constexpr const char* nothing_to_cancel = "Aucune installation en cours pour ";  // + id
+inline constexpr const char* already_installing = "Installation déjà en cours pour ";   // + id
+inline constexpr const char* cancelled = "cancelled";
+inline constexpr const char* install_cancelled = "Installation annulée";
+
 inline constexpr const char* unpacking_msi = "Extraction en cours...";
 inline constexpr const char* installing_msi = "Installation en cours...";
 inline constexpr const char* msi_not_a_zip = "Le fichier telecharge n'est pas un ZIP valide";

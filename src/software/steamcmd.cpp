@@ -24,11 +24,6 @@ bool is_app_id(const std::string& app_id) {
          std::all_of(app_id.begin(), app_id.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::unexpected<std::string> cancelled(const std::string& id) {
-  send_install_event(id, "cancelled", messages::install_cancelled);
-  return std::unexpected<std::string>(messages::cancelled);
-}
-
 bool mentions_missing_configuration(const SteamCmdProgress& progress) {
   return std::any_of(progress.recent_lines().begin(), progress.recent_lines().end(), [](const std::string& line) {
     std::string lower = line;
@@ -42,12 +37,13 @@ bool mentions_missing_configuration(const SteamCmdProgress& progress) {
 
 std::expected<void, std::string> install_via_steamcmd(const SteamCmdRequest& r) {
   if (!is_app_id(r.app_id)) return std::unexpected(messages::invalid_app_id + r.app_id);
-  CancelRegistration registration(r.id);
-  const auto& cancel = registration.flag();
+  auto registration = CancelRegistration::begin(r.id);
+  if (!registration) return std::unexpected(registration.error());
+  const auto& cancel = (*registration)->flag();
   const fs::path folder = steamcmd_folder();
 
   if (auto ready = provide_steamcmd(r.id, folder, cancel); !ready) return ready;
-  if (cancel->load()) return cancelled(r.id);
+  if (cancel->load()) return install_cancelled(r.id);
 
   const auto expanded = env::expand_percent_vars(r.install_dir);
   if (!expanded) return std::unexpected(expanded.error());
@@ -59,7 +55,7 @@ std::expected<void, std::string> install_via_steamcmd(const SteamCmdRequest& r) 
 
   auto run = run_steamcmd(r.id, folder / "steamcmd.exe", install_dir, r.app_id, cancel);
   if (!run) return std::unexpected(run.error());
-  if (run->cancelled) return cancelled(r.id);
+  if (run->cancelled) return install_cancelled(r.id);
 
   const bool success = run->progress.success_seen() || run->exit_code == 0;
   if (!run->progress.success_seen() && mentions_missing_configuration(run->progress)) forget_preparation(folder);

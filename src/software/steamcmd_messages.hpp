@@ -12,9 +12,6 @@ inline constexpr const char* steamcmd_missing = "steamcmd.exe introuvable après
 inline constexpr const char* initialising_steamcmd = "Initialisation de SteamCMD…";
 inline constexpr const char* loading_metadata = "Chargement des métadonnées Steam…";
 
-inline constexpr const char* cancelled = "cancelled";
-inline constexpr const char* install_cancelled = "Installation annulée";
-
 inline constexpr const char* starting_steamcmd = "Démarrage de SteamCMD…";
 inline constexpr const char* no_terminal = "Impossible d'ouvrir un PTY : ";                  // + system text
 inline constexpr const char* steamcmd_not_started = "Impossible de lancer steamcmd.exe : ";  // + system text

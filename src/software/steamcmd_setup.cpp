@@ -52,12 +52,13 @@ bool run_quietly(const fs::path& steamcmd, const std::vector<std::string>& args,
   return true;
 }
 
-std::expected<void, std::string> download_steamcmd(const std::string& id, const fs::path& folder) {
+std::expected<void, std::string> download_steamcmd(const std::string& id, const fs::path& folder,
+                                                  const CancelFlag& cancel) {
   send_install_event(id, "downloading", messages::downloading_steamcmd);
   const auto temp = download_folder();
   if (!temp) return std::unexpected(temp.error());
   const auto archive = *temp / "quorix_steamcmd.zip";
-  if (auto got = download_file(id, steamcmd_archive_url(), archive); !got) return got;
+  if (auto got = download_file(id, steamcmd_archive_url(), archive, false, cancel.get()); !got) return got;
   if (auto made = files::ensure_folder(folder); !made) return made;
 
   // Unpacked with the archive tool and an argument list, like every other archive.
@@ -86,7 +87,7 @@ std::expected<void, std::string> provide_steamcmd(const std::string& id, const f
                                                   const CancelFlag& cancel) {
   const fs::path steamcmd = folder / "steamcmd.exe";
   if (!present(steamcmd))
-    if (auto got = download_steamcmd(id, folder); !got) return got;
+    if (auto got = download_steamcmd(id, folder, cancel); !got) return got;
 
   struct Step {
     const char* marker;

@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "core/files.hpp"
 #include "event_log.hpp"
@@ -317,6 +318,90 @@ TEST_F(Pipeline, AServerThatStopsSendingEndsTheInstallWithinTheStallTimeOut) {
   EXPECT_EQ(events.install_statuses(), (Statuses{"downloading"}));  // an interrupted body is the command's error alone
   EXPECT_TRUE(fs::is_empty(temp_folder())) << "neither stuck.zip nor a partial file may stay";
   EXPECT_FALSE(fs::exists(root / "out"));
+}
+
+// Each pipeline, with its arguments for an install under the id "slow".
+struct PipelineCall {
+  const char* command;
+  std::function<json(const std::string& url, const fs::path& root)> args;
+};
+
+const PipelineCall pipelines[] = {
+    {"download_and_install",
+     [](const std::string& url, const fs::path&) {
+       return json{{"id", "slow"}, {"url", url}, {"filename", "Setup.msi"}, {"installArgs", json::array()}};
+     }},
+    {"download_zip_and_install_msi",
+     [](const std::string& url, const fs::path&) {
+       return json{{"id", "slow"},
+                   {"url", url},
+                   {"filename", "slow.zip"},
+                   {"msiPath", "a.msi"},
+                   {"installArgs", json::array()}};
+     }},
+    {"download_and_extract_zip",
+     [](const std::string& url, const fs::path& root) {
+       return json{{"id", "slow"},       {"url", url},
+                   {"filename", "slow.zip"}, {"extractPath", (root / "out").string()},
+                   {"postInstallCmd", nullptr}, {"postInstallArgs", json::array()}};
+     }},
+};
+
+// A download that has begun and then waits, as a large package on a slow line does.
+void serve_slow_download(quorix::test::HttpServer& server) {
+  server.route("/slow", {200, "", true, "", 4 << 20, 100'000});
+}
+
+// Waits until the running install has sent its first progress.
+bool download_started(const quorix::test::EventLog& events) {
+  for (int i = 0; i < 200; ++i) {
+    if (!events.named("download_progress").empty()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  return false;
+}
+
+TEST_F(Pipeline, ACancelDuringTheDownloadEndsEachPipelineWithNothingInstalled) {
+  serve_slow_download(server);
+  for (const auto& p : pipelines) {
+    SCOPED_TRACE(p.command);
+    quorix::test::EventLog log;
+    quorix::bridge::Result result;
+    std::thread install([&] { result = invoke(p.command, p.args(server.url("/slow"), root)); });
+    ASSERT_TRUE(download_started(log));
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_TRUE(invoke_ok("cancel_install", {{"id", "slow"}}).is_null());
+    install.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(3));
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), "cancelled");
+    EXPECT_EQ(log.install_statuses(), (Statuses{"downloading", "cancelled: Installation annulée"}));
+    EXPECT_FALSE(fs::exists(root / "msiexec.log")) << "no installer ran";
+    EXPECT_FALSE(fs::exists(root / "out"));
+    EXPECT_EQ(invoke("cancel_install", {{"id", "slow"}}).error(), "Aucune installation en cours pour slow");
+  }
+  std::error_code ec;
+  for (const auto& entry : fs::recursive_directory_iterator(temp_folder(), ec))
+    EXPECT_FALSE(entry.is_regular_file()) << entry.path() << " was left behind";
+}
+
+TEST_F(Pipeline, ASecondInstallOfTheSameIdIsRefusedWhileTheFirstDownloads) {
+  serve_slow_download(server);
+  for (const auto& p : pipelines) {
+    SCOPED_TRACE(p.command);
+    quorix::test::EventLog log;
+    quorix::bridge::Result first;
+    std::thread install([&] { first = invoke(p.command, p.args(server.url("/slow"), root)); });
+    ASSERT_TRUE(download_started(log));
+    auto second = invoke(p.command, p.args(server.url("/slow"), root));
+    ASSERT_FALSE(second.has_value());
+    EXPECT_EQ(second.error(), "Installation déjà en cours pour slow");
+    // The refusal sends nothing: the first run's card keeps showing its own download.
+    EXPECT_EQ(log.install_statuses(), (Statuses{"downloading"}));
+    ASSERT_TRUE(invoke("cancel_install", {{"id", "slow"}}).has_value());
+    install.join();
+    EXPECT_EQ(first.error(), "cancelled");
+  }
 }
 
 // Another user prepared the name of the download folder before the launcher, which runs as

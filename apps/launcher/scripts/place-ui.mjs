@@ -1,11 +1,13 @@
 #!/usr/bin/env node
-// Places the built UI for one API server: `node scripts/place-ui.mjs --origin <origin> --out <folder>`.
+// Places the built UI for one API server:
+//   node scripts/place-ui.mjs --origin <origin> [--software-base <folder address>] --out <folder>
 //
 // The UI is built once, for a placeholder origin, into node_modules/.cache/quorix-ui/<stamp>,
 // where <stamp> is a hash of everything the build reads; a later call with the same sources
 // only copies. The copy's index.html then names the real origin (its `quorix-api-origin`
-// meta and its Content-Security-Policy), so a demo run or a test suite on a new port does
-// not rebuild the UI.
+// meta and its Content-Security-Policy) and the folder the Software page downloads from
+// (`quorix-software-download-base`, empty without --software-base), so a demo run or a
+// test suite on a new port does not rebuild the UI.
 
 import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
@@ -16,10 +18,11 @@ import { fileURLToPath } from 'node:url';
 const LAUNCHER_DIR = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const CACHE_DIR = path.join(LAUNCHER_DIR, 'node_modules', '.cache', 'quorix-ui');
 const PLACEHOLDER_ORIGIN = 'http://api-origin.quorix.invalid';
+const PLACEHOLDER_SOFTWARE_BASE = 'http://software-base.quorix.invalid/packages';
 const BUILD_INPUTS = ['src', 'public', 'index.html', 'vite.config.ts', 'tsconfig.json', 'package-lock.json'];
 
 function usage(message) {
-  console.error(`place-ui: ${message}\nusage: place-ui.mjs --origin http(s)://host[:port] --out <folder>`);
+  console.error(`place-ui: ${message}\nusage: place-ui.mjs --origin http(s)://host[:port] [--software-base http(s)://host/folder] --out <folder>`);
   process.exit(2);
 }
 
@@ -34,6 +37,19 @@ export function checkedOrigin(raw) {
   if (url.protocol !== 'http:' && url.protocol !== 'https:') return null;
   if (url.username || url.password || url.search || url.hash || url.pathname !== '/') return null;
   return raw.replace(/\/+$/, '') === url.origin ? url.origin : null;
+}
+
+/** An http(s) folder address without credentials, query or fragment, as the URL parser writes it. */
+export function checkedFolderAddress(raw) {
+  let url;
+  try {
+    url = new URL(raw);
+  } catch {
+    return null;
+  }
+  if (url.protocol !== 'http:' && url.protocol !== 'https:') return null;
+  if (url.username || url.password || url.search || url.hash) return null;
+  return url.href.replace(/\/+$/, '');
 }
 
 function filesUnder(entry) {
@@ -65,7 +81,7 @@ function builtUi() {
   const staging = fs.mkdtempSync(path.join(CACHE_DIR, `${stamp}.building-`));
   execFileSync(path.join(LAUNCHER_DIR, 'node_modules', '.bin', 'vite'), ['build', '--outDir', staging, '--emptyOutDir', '--logLevel', 'warn'], {
     cwd: LAUNCHER_DIR,
-    env: { ...process.env, VITE_API_ORIGIN: PLACEHOLDER_ORIGIN },
+    env: { ...process.env, VITE_API_ORIGIN: PLACEHOLDER_ORIGIN, VITE_SOFTWARE_DOWNLOAD_BASE: PLACEHOLDER_SOFTWARE_BASE },
     stdio: ['ignore', 'inherit', 'inherit'],
   });
   try {
@@ -83,19 +99,21 @@ function builtUi() {
 function main(argv) {
   const args = {};
   for (let i = 0; i < argv.length; i += 2) {
-    if (!['--origin', '--out'].includes(argv[i]) || argv[i + 1] === undefined) usage(`unexpected argument ${argv[i]}`);
+    if (!['--origin', '--software-base', '--out'].includes(argv[i]) || argv[i + 1] === undefined) usage(`unexpected argument ${argv[i]}`);
     args[argv[i].slice(2)] = argv[i + 1];
   }
   if (!args.origin || !args.out) usage('--origin and --out are both needed');
   const origin = checkedOrigin(args.origin);
   if (!origin) usage(`not an http(s) origin without a path: ${args.origin}`);
+  const softwareBase = args['software-base'] === undefined ? '' : checkedFolderAddress(args['software-base']);
+  if (softwareBase === null) usage(`not an http(s) folder address: ${args['software-base']}`);
   const source = builtUi();
   fs.rmSync(args.out, { recursive: true, force: true });
   fs.cpSync(source, args.out, { recursive: true });
   const index = path.join(args.out, 'index.html');
   const html = fs.readFileSync(index, 'utf8');
-  if (!html.includes(PLACEHOLDER_ORIGIN)) throw new Error(`${index} does not name the placeholder origin`);
-  fs.writeFileSync(index, html.replaceAll(PLACEHOLDER_ORIGIN, origin));
+  if (!html.includes(PLACEHOLDER_ORIGIN) || !html.includes(PLACEHOLDER_SOFTWARE_BASE)) throw new Error(`${index} does not name the placeholders`);
+  fs.writeFileSync(index, html.replaceAll(PLACEHOLDER_SOFTWARE_BASE, softwareBase).replaceAll(PLACEHOLDER_ORIGIN, origin));
 }
 
 if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) main(process.argv.slice(2));

@@ -13,6 +13,7 @@ const LibraryPage = lazy(() => import('./pages/LibraryPage'));
 const OrganizationPage = lazy(() => import('./pages/OrganizationPage'));
 const SettingsPage = lazy(() => import('./pages/SettingsPage'));
 const MuralixContentPage = lazy(() => import('./pages/MuralixContentPage'));
+const SoftwarePage = lazy(() => import('./pages/SoftwarePage'));
 
 export function App() {
   return (
@@ -34,6 +35,7 @@ export function App() {
             <Route path="/organization" element={<OrganizationPage />} />
             <Route path="/settings" element={<SettingsPage />} />
             <Route path="/muralix" element={<MuralixContentPage />} />
+            <Route path="/software" element={<SoftwarePage />} />
           </Route>
           <Route path="*" element={<Navigate to="/" replace />} />
         </Routes>

@@ -1,4 +1,4 @@
-import { Building2, LibraryBig, Palette, Settings, type LucideIcon } from 'lucide-react';
+import { Building2, LibraryBig, Package, Palette, Settings, type LucideIcon } from 'lucide-react';
 
 /** One link of the navigation rail; pages add theirs here as they are built. */
 export interface NavItem {
@@ -15,6 +15,7 @@ export interface NavItem {
 export const NAV_ITEMS: readonly NavItem[] = [
   { path: '/', icon: LibraryBig, titleKey: 'library.title' },
   { path: '/muralix', icon: Palette, titleKey: 'muralix.title', needsMuralix: true },
+  { path: '/software', icon: Package, titleKey: 'software.title' },
   { path: '/settings', icon: Settings, titleKey: 'settings.title' },
   { path: '/organization', icon: Building2, titleKey: 'organization.title', placement: 'bottom' },
 ];

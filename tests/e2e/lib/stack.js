@@ -27,7 +27,10 @@ export async function buildUi(apiOrigin) {
     throw new Error(`apps/launcher has no node_modules: run "npm ci" in ${LAUNCHER_DIR}`);
   }
   const outDir = await tempDir('ui');
-  await run(process.execPath, [path.join(LAUNCHER_DIR, 'scripts', 'place-ui.mjs'), '--origin', apiOrigin, '--out', outDir], {
+  await run(process.execPath, [
+    path.join(LAUNCHER_DIR, 'scripts', 'place-ui.mjs'),
+    ...['--origin', apiOrigin, '--software-base', `${apiOrigin}/files/vendor`, '--out', outDir],
+  ], {
     cwd: LAUNCHER_DIR,
     maxBuffer: 16 * 1024 * 1024,
   });

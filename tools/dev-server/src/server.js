@@ -13,6 +13,7 @@ import { LinkSigner } from './links.js';
 import { seedDemo } from './seed.js';
 import { Store } from './store.js';
 import { updatePublicKey } from './updates.js';
+import { vendorFiles } from './vendor.js';
 
 export const HOST = '127.0.0.1';
 
@@ -68,6 +69,7 @@ export async function startServer(config, io = {}) {
     testHooks: config.testHooks,
     outbox,
     downloadPace: new Map(),
+    vendor: vendorFiles(),
   });
   handle = (req) => app.fetch(req);
 

@@ -8,7 +8,7 @@ import { ApiError, ok } from '../envelope.js';
 import { readJson, requiredText } from '../http.js';
 import { DEFAULT_LAUNCH_EXE, coverSvg, gameArchive } from '../demo.js';
 import { MSG } from '../messages.js';
-import { paceKey } from './files.js';
+import { paceKey, vendorPaceKey } from './files.js';
 import { gameView } from './games.js';
 import { launcherManifest } from './launcher.js';
 import { publishRelease, updatePublicKey } from '../updates.js';
@@ -77,6 +77,18 @@ export function devRoutes(s) {
     const intervalMs = chunkBytes === 0 ? 0 : wholeNumber(body, 'interval_ms', 10_000);
     if (chunkBytes === 0) s.downloadPace.delete(paceKey(gameId, version));
     else s.downloadPace.set(paceKey(gameId, version), { chunkBytes, intervalMs });
+    return ok(c, { chunk_bytes: chunkBytes, interval_ms: intervalMs });
+  });
+
+  // The same for a vendor package of /files/vendor/:name.
+  r.put('/vendor/:name/throttle', async (c) => {
+    const body = await readJson(c);
+    const name = c.req.param('name');
+    if (!s.vendor.has(name)) throw new ApiError(404, MSG.SOFTWARE_NOT_FOUND);
+    const chunkBytes = wholeNumber(body, 'chunk_bytes', 1024 * 1024);
+    const intervalMs = chunkBytes === 0 ? 0 : wholeNumber(body, 'interval_ms', 10_000);
+    if (chunkBytes === 0) s.downloadPace.delete(vendorPaceKey(name));
+    else s.downloadPace.set(vendorPaceKey(name), { chunkBytes, intervalMs });
     return ok(c, { chunk_bytes: chunkBytes, interval_ms: intervalMs });
   });
 

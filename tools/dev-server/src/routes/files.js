@@ -18,6 +18,8 @@ export const softwarePath = (name) => `/files/software/${enc(name)}`;
 
 /** Key of a game version in `Services.downloadPace`. @param {string} gameId @param {string} version */
 export const paceKey = (gameId, version) => `${gameId}\u0000${version}`;
+/** Key of a vendor package in `Services.downloadPace`. @param {string} name */
+export const vendorPaceKey = (name) => `vendor\u0000${name}`;
 
 /**
  * The archive in slices of `chunkBytes`, `intervalMs` apart, with its full
@@ -79,6 +81,17 @@ export function fileRoutes(s) {
     const pace = s.downloadPace.get(paceKey(c.req.param('id'), c.req.param('version')));
     if (!pace) return c.body(row.archive, 200, headers);
     return c.body(pacedBody(row.archive, pace), 200, { ...headers, 'Content-Length': String(row.archive.length) });
+  });
+
+  // Public, as the vendors' own downloads are: the launcher's catalogue names them by address.
+  r.get('/vendor/:name', (c) => {
+    const name = c.req.param('name');
+    const file = s.vendor.get(name);
+    if (!file) throw new ApiError(404, MSG.SOFTWARE_NOT_FOUND);
+    const headers = { 'Content-Type': file.contentType, 'Content-Disposition': `attachment; filename="${name.replace(/"/g, '')}"` };
+    const pace = s.downloadPace.get(vendorPaceKey(name));
+    if (!pace) return c.body(new Uint8Array(file.content), 200, headers);
+    return c.body(pacedBody(file.content, pace), 200, { ...headers, 'Content-Length': String(file.content.length) });
   });
 
   r.get('/software/:name', (c) => {
