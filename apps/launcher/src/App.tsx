@@ -12,6 +12,7 @@ const LibraryPage = lazy(() => import('./pages/LibraryPage'));
 const OrganizationPage = lazy(() => import('./pages/OrganizationPage'));
 const SettingsPage = lazy(() => import('./pages/SettingsPage'));
 const MuralixContentPage = lazy(() => import('./pages/MuralixContentPage'));
+const TrackersPage = lazy(() => import('./pages/TrackersPage'));
 
 export function App() {
   return (
@@ -33,6 +34,7 @@ export function App() {
             <Route path="/organization" element={<OrganizationPage />} />
             <Route path="/settings" element={<SettingsPage />} />
             <Route path="/muralix" element={<MuralixContentPage />} />
+            <Route path="/trackers" element={<TrackersPage />} />
           </Route>
           <Route path="*" element={<Navigate to="/" replace />} />
         </Routes>

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { holdState } from './calibrationHold';
-import { poseState, sameStrip, stripTrackers, type StripTracker, type TrackerRecord } from './records';
+import { poseState, sameLighthouses, sameStrip, stripTrackers, type LighthouseRecord, type StripTracker, type TrackerRecord } from './records';
 
 const tracker: StripTracker = { index: 3, serial: 'LHR-1', connected: true, valid: true, battery: 0.501, is_charging: false };
 
@@ -38,6 +38,18 @@ describe('tracker status strip', () => {
     [false, true, 'lost'],
   ])('connected %s, valid %s gives a %s dot', (connected, valid, state) => {
     expect(poseState({ connected, valid })).toBe(state);
+  });
+});
+
+describe('base station list', () => {
+  const base: LighthouseRecord = { index: 1, serial: 'LHB-1', model: 'Valve SR Imp', connected: true, valid: true };
+  it.each<[string, Partial<LighthouseRecord>, boolean]>([
+    ['nothing changed', {}, true],
+    ['another model', { model: 'HTC V2-XD/XE' }, false],
+    ['tracking lost', { valid: false }, false],
+    ['disconnected', { connected: false }, false],
+  ])('%s: same list is %s', (_, change, same) => {
+    expect(sameLighthouses([base], [{ ...base, ...change }])).toBe(same);
   });
 });
 
