@@ -1,5 +1,5 @@
 import { Check, Loader2 } from 'lucide-react';
-import { useEffect, useState } from 'react';
+import { memo, useEffect, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { errorText, invoke } from '../bridge';
 import { cmd, type TrackerRoleOption } from '../commands';
@@ -13,7 +13,7 @@ interface Props {
 }
 
 /** The tracker's role; a choice is written through SteamVR's settings. */
-export function RoleSelect({ serial, role, roles }: Props) {
+export const RoleSelect = memo(function RoleSelect({ serial, role, roles }: Props) {
   const { t } = useTranslation();
   // The chosen role is shown until the tracker's record carries it.
   const [chosen, setChosen] = useState<string | null>(null);
@@ -64,4 +64,4 @@ export function RoleSelect({ serial, role, roles }: Props) {
       )}
     </span>
   );
-}
+});
