@@ -18,6 +18,8 @@ const INSTALL = path.join(REPO_ROOT, 'sim', 'steamvr', 'install.sh');
 // 1.5 s after vrstartup so that the start-up steps can be watched.
 process.env.QUORIX_SIM_TASK_SCOPE = `trackers-e2e-${process.pid}`;
 process.env.QUORIX_SIM_VRSERVER_DELAY_MS = '1500';
+// The UI of this suite holds trigger + grip for 8 s instead of 10 s to start a calibration.
+process.env.VITE_CALIBRATION_HOLD_MS = '8000';
 
 const scenario = suiteScenarios();
 
@@ -77,6 +79,9 @@ function steamVr(host) {
     kill,
   };
 }
+
+// Button masks of the simulated runtime: trigger and grip.
+const TRIGGER_AND_GRIP = 2 ** 33 + 2 ** 2;
 
 /** Replaces the scene by renaming a whole file over it, as the runtime expects. */
 async function this_scene(root, scene) {
@@ -178,6 +183,7 @@ describe('trackers page', () => {
 
         view = await openTrackers(env, 'fr');
         await view.getByRole('heading', { name: 'Trackers (3)' }).waitFor();
+        await view.getByRole('heading', { name: 'Bases (2/2)' }).waitFor();
         await shot('trackers-running-fr.png');
 
         // No free receiver: the back end's text and SteamVR's own window instead.
@@ -300,6 +306,42 @@ describe('trackers page', () => {
         const changes = await page.evaluate(() => ({ ...window.gridChanges }));
         assert.ok(changes.batches >= 10, `the grid follows the trackers (${changes.batches} redraws)`);
         assert.equal(changes.sameFrame, 0, `redraws within one frame, of ${changes.batches}`);
+      } finally {
+        await vr.kill();
+      }
+    });
+  });
+
+  test('holding trigger and grip starts a calibration, releasing before the end cancels it', async () => {
+    await scenario('trackers-hold', async (env) => {
+      const { page, host } = env;
+      const vr = steamVr(host);
+      const room = (pressed) => ({ chaperone_calibration: 1, devices: [tracker(3, 'LHR-0003', { pressed })] });
+      try {
+        await vr.install(room(0));
+        await signIn(env);
+        const view = await openTrackers(env, 'en');
+        await view.getByRole('button', { name: 'Start SteamVR' }).click();
+        await card(view, 'LHR-0003').waitFor();
+        await page.getByRole('link', { name: 'My Library' }).click();
+        await expectPath(page, '/');
+
+        // Released when one second is left: nothing happens, even after the full hold.
+        await vr.scene(room(TRIGGER_AND_GRIP));
+        const countdown = (s) => page.getByText(`Calibration dans ${s}s — relâchez pour annuler`);
+        await countdown(8).waitFor();
+        // Watched on every frame: the last second lasts 0.8 s here.
+        await page.waitForFunction(() => document.body.innerText.includes('Calibration dans 1s'), null, { polling: 'raf' });
+        await vr.scene(room(0));
+        await countdown(1).waitFor({ state: 'hidden' });
+        assert.equal(new URL(page.url()).pathname, '/');
+        await new Promise((r) => setTimeout(r, 3000));
+        assert.equal(new URL(page.url()).pathname, '/');
+
+        // Held to the end: the calibration is requested on the Trackers page.
+        await vr.scene(room(TRIGGER_AND_GRIP));
+        await countdown(8).waitFor();
+        await expectPath(page, '/trackers');
       } finally {
         await vr.kill();
       }

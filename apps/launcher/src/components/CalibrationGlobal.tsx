@@ -3,12 +3,14 @@ import { useEffect, useRef, useState } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { invokeTolerant, isInLauncher, listen, registerShortcut } from '../bridge';
 import { cmd, ev } from '../commands';
+import { CALIBRATION_HOLD_MS } from '../config';
 import { useSessionStore } from '../stores/sessionStore';
 import { holdState, HOLD_TO_CALIBRATE_MS } from '../trackers/calibrationHold';
 import type { TrackerRecord } from '../trackers/records';
 
 const MOUSE_STATE_POLL_MS = 3000;
-const HOLD_CHECK_MS = 200;
+const HOLD_SCALE = CALIBRATION_HOLD_MS / HOLD_TO_CALIBRATE_MS;
+const HOLD_CHECK_MS = 200 * HOLD_SCALE;
 const SHORTCUT_DEBOUNCE_MS = 500;
 
 type Buttons = Pick<TrackerRecord, 'index' | 'connected' | 'trigger' | 'grip'>;
@@ -62,7 +64,7 @@ export function CalibrationGlobal() {
         holdStart = Date.now();
         heldIndex = first.index;
       }
-      const state = holdState(Date.now() - holdStart);
+      const state = holdState(Date.now() - holdStart, HOLD_SCALE);
       if (state.kind === 'fire') {
         holdStart = null;
         heldIndex = null;

@@ -65,4 +65,14 @@ describe('trigger + grip hold', () => {
   ])('held %i ms', (held, state) => {
     expect(holdState(held)).toEqual(state);
   });
+
+  it.each<[number, ReturnType<typeof holdState>]>([
+    [999, { kind: 'silent' }],
+    [1000, { kind: 'countdown', seconds: 8 }],
+    [4500, { kind: 'countdown', seconds: 1 }],
+    [4999, { kind: 'countdown', seconds: 1 }],
+    [5000, { kind: 'fire' }],
+  ])('held %i ms of a hold shortened to half', (held, state) => {
+    expect(holdState(held, 0.5)).toEqual(state);
+  });
 });

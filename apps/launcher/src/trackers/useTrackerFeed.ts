@@ -25,6 +25,11 @@ export function useTrackerFeed() {
       listen(ev.trackers_error, ({ payload }) => feed.error(String(payload))),
     ];
     void invokeTolerant(cmd.start_tracker_stream);
+    // The loop sends base stations only when they change or every few seconds: ask once, so
+    // that they show at once.
+    void invokeTolerant(cmd.list_lighthouses).then((list) => {
+      if (Array.isArray(list)) feed.lighthouses(list);
+    });
     return () => {
       for (const off of offs) off();
     };
