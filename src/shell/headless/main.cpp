@@ -8,6 +8,7 @@
 
 #include "app/command_table.hpp"
 #include "base/json.hpp"
+#include "mouse/loop_hooks.hpp"
 #include "shell/headless/host.hpp"
 
 int main(int argc, char** argv) {
