@@ -6,6 +6,7 @@ import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { cmd, ev, type EventName } from '../commands';
 import { en } from '../i18n/en';
 import { installFakeShell } from '../testing/fakeShell';
+import { useSessionStore } from '../stores/sessionStore';
 import { trackerRecord } from '../trackers/testRecords';
 import TrackersPage from './TrackersPage';
 
@@ -130,11 +131,12 @@ describe('Trackers page', () => {
     const { shell, emit } = machine();
     render(<TrackersPage />);
     emit(ev.trackers_update, [trackerRecord({ serial: 'LHR-A' })]);
-    expect(await screen.findByText('LHR-A')).toBeTruthy();
+    const serial = { selector: '.tracker-serial' };
+    expect(await screen.findByText('LHR-A', serial)).toBeTruthy();
     emit(ev.trackers_error, "SteamVR s'est fermé. Reconnexion possible.");
     expect(await screen.findByText('Impossible de se connecter à SteamVR')).toBeTruthy();
     expect(screen.getByText("SteamVR s'est fermé. Reconnexion possible.")).toBeTruthy();
-    expect(screen.queryByText('LHR-A')).toBeNull();
+    expect(screen.queryByText('LHR-A', serial)).toBeNull();
 
     const streams = shell.called(cmd.start_tracker_stream);
     fireEvent.click(screen.getByRole('button', { name: 'Réessayer' }));
@@ -143,6 +145,123 @@ describe('Trackers page', () => {
     const order = shell.calls.map(([name]) => name);
     expect(order.lastIndexOf(cmd.shutdown_vr)).toBeLessThan(order.lastIndexOf(cmd.start_tracker_stream));
     emit(ev.trackers_update, [trackerRecord({ serial: 'LHR-A' })]);
-    expect(await screen.findByText('LHR-A')).toBeTruthy();
+    expect(await screen.findByText('LHR-A', serial)).toBeTruthy();
+  });
+
+  describe('screen calibration and mouse control', () => {
+    const monitor = { id: 'DP-1', x: 0, y: 0, width: 1920, height: 1080, is_primary: true };
+    const calibratedState = {
+      calibrated: true,
+      active: true,
+      tracker_index: 4,
+      click_input: 'trigger' as const,
+      pointer_axis_label: '+Y',
+      tip_offset: [0, 0, 0] as [number, number, number],
+      preset: 'simple',
+    };
+    const calibrating = () =>
+      machine({
+        list_monitors: () => [monitor],
+        cover_monitor: () => null,
+        record_calibration_point: () => null,
+        save_calibration: () => null,
+        set_mouse_control: () => null,
+        get_mouse_control_state: () => calibratedState,
+      });
+    /** Presses a button once it is enabled (it is not while the monitors are being listed). */
+    const press = async (name: string) => {
+      const button = await screen.findByRole('button', { name });
+      await waitFor(() => expect(button).toHaveProperty('disabled', false));
+      fireEvent.click(button);
+    };
+    const argsOf = (shell: ReturnType<typeof installFakeShell>, name: string) => shell.calls.filter(([n]) => n === name).map(([, a]) => a);
+
+    it('records three points, by button and by a fresh tracker press, then checks with the mouse control on', async () => {
+      const { shell, emit } = calibrating();
+      render(<TrackersPage />);
+      emit(ev.trackers_update, [trackerRecord({ index: 4 })]);
+      fireEvent.click(await screen.findByRole('button', { name: 'Calibrer maintenant' }));
+      await screen.findByText("Calibration de l'écran — Étape 1/3");
+      await waitFor(() => expect(argsOf(shell, cmd.cover_monitor)).toEqual([{ x: 0, y: 0, w: 1920, h: 1080 }]));
+
+      await press('Enregistrer ce point et passer au suivant');
+      await screen.findByText("Calibration de l'écran — Étape 2/3");
+      emit(ev.trackers_update, [trackerRecord({ index: 4, button_pressed: true })]);
+      await screen.findByText("Calibration de l'écran — Étape 3/3");
+      // Still held: no second point.
+      emit(ev.trackers_update, [trackerRecord({ index: 4, button_pressed: true, x: 0.5 })]);
+      await nextFrame();
+      expect(shell.called(cmd.record_calibration_point)).toBe(2);
+
+      await press('Enregistrer et terminer');
+      await screen.findByText('Calibration enregistrée — testez-la maintenant');
+      expect(argsOf(shell, cmd.record_calibration_point)).toEqual([0, 1, 2].map((step) => ({ trackerIndex: 4, step, monitorId: 'DP-1' })));
+      expect(argsOf(shell, cmd.set_mouse_control)).toEqual([{ active: true, trackerIndex: 4 }]);
+      const order = shell.calls.map(([n]) => n);
+      expect(order.indexOf(cmd.save_calibration)).toBeLessThan(order.indexOf(cmd.set_mouse_control));
+
+      fireEvent.click(screen.getByRole('button', { name: 'Valider la calibration' }));
+      expect(await screen.findByText('Le tracker contrôle le curseur en temps réel.')).toBeTruthy();
+      expect(screen.getByText('Calibré')).toBeTruthy();
+    });
+
+    it('shows a failed point and stays on it', async () => {
+      const { emit } = machine({ list_monitors: () => [monitor], record_calibration_point: () => Promise.reject("Le tracker n'a pas de position valide") });
+      const alert = vi.spyOn(window, 'alert').mockImplementation(() => undefined);
+      render(<TrackersPage />);
+      emit(ev.trackers_update, [trackerRecord()]);
+      fireEvent.click(await screen.findByRole('button', { name: 'Calibrer maintenant' }));
+      await press('Enregistrer ce point et passer au suivant');
+      await waitFor(() => expect(alert).toHaveBeenCalledWith("Erreur de calibration: Le tracker n'a pas de position valide"));
+      expect(screen.getByText("Calibration de l'écran — Étape 1/3")).toBeTruthy();
+    });
+
+    it('opens the calibration asked for from elsewhere, for that tracker', async () => {
+      calibrating();
+      useSessionStore.getState().requestCalibration(7);
+      render(<TrackersPage />);
+      await screen.findByText("Calibration de l'écran — Étape 1/3");
+      expect(useSessionStore.getState().pendingCalibration).toBeNull();
+    });
+
+    it('turns the mouse control on and off with Ctrl+Shift+M, once per half second', async () => {
+      vi.useFakeTimers({ toFake: ['Date'] });
+      let active = false;
+      const { shell, emit } = machine({
+        load_calibration: () => true,
+        get_mouse_control_state: () => ({ ...calibratedState, active }),
+        set_mouse_control: (args) => {
+          active = args.active;
+          return null;
+        },
+      });
+      render(<TrackersPage />);
+      emit(ev.trackers_update, [trackerRecord({ index: 5, connected: false }), trackerRecord({ index: 6 })]);
+      await screen.findByText('Prêt. Active pour piloter le curseur.');
+      const press = () => fireEvent.keyDown(window, { key: 'M', ctrlKey: true, shiftKey: true });
+      press();
+      press();
+      await screen.findByText('Le tracker contrôle le curseur en temps réel.');
+      vi.setSystemTime(Date.now() + 600);
+      press();
+      await screen.findByText('Prêt. Active pour piloter le curseur.');
+      expect(argsOf(shell, cmd.set_mouse_control)).toEqual([
+        { active: true, trackerIndex: 6 },
+        { active: false, trackerIndex: 6 },
+      ]);
+    });
+
+    it('nudges the tip and shows the offset the back end answers', async () => {
+      const { shell, emit } = machine({
+        load_calibration: () => true,
+        get_mouse_control_state: () => calibratedState,
+        nudge_tip_offset: ({ dx, dy, dz }) => ({ ...calibratedState, tip_offset: [dx, dy, dz + 0.04] }),
+      });
+      render(<TrackersPage />);
+      emit(ev.trackers_update, [trackerRecord({ index: 4 })]);
+      fireEvent.click(await screen.findByRole('button', { name: 'Haut' }));
+      expect((await screen.findByTestId('tip-offset')).textContent).toBe('0 / 0 / 5 cm');
+      expect(argsOf(shell, cmd.nudge_tip_offset)).toEqual([{ dx: 0, dy: 0, dz: 0.01 }]);
+    });
   });
 });

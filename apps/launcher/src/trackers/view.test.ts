@@ -1,14 +1,19 @@
 import { describe, expect, it } from 'vitest';
+import type { ClickInput } from '../commands';
+import type { TrackerRecord } from './records';
 import { trackerRecord } from './testRecords';
 import {
   baseStatusWord,
   buttonChips,
+  clickInputHeld,
+  monitorLabel,
   newlyPaired,
   positionText,
   rotationText,
   sameCard,
   startupStepIndex,
   startupTone,
+  tipOffsetText,
   trackerStatusWord,
 } from './view';
 
@@ -89,5 +94,34 @@ describe('pairing', () => {
     [['A', 'B'], [['C', true], ['A', true], ['D', true]], ['C', 'D']],
   ])('before %j, now %j: new %j', (before, now, fresh) => {
     expect(newlyPaired(before, now.map(([serial, connected]) => ({ serial, connected })))).toEqual(fresh);
+  });
+});
+
+describe('mouse control', () => {
+  it.each<[[number, number, number], string]>([
+    [[0, 0, 0], '0 / 0 / 0 cm'],
+    [[0, 0.09, 0.04], '0 / 9 / 4 cm'],
+    [[-0.01, 0.004, -0.004], '-1 / 0 / 0 cm'],
+    [[0.125, -0.126, 1], '13 / -13 / 100 cm'],
+  ])('tip offset %j reads %s', (offset, text) => {
+    expect(tipOffsetText(offset)).toBe(text);
+  });
+
+  it.each<[ClickInput, Partial<TrackerRecord>, boolean]>([
+    ['trigger', { trigger: true }, true],
+    ['grip', { trigger: true }, false],
+    ['trackpad', { trackpad_touched: true }, false],
+    ['trackpad', { trackpad_pressed: true }, true],
+    ['system', { system: true }, true],
+    ['none', { trigger: true, grip: true, menu: true, thumb: true, system: true }, false],
+  ])('click input %s with %j held: %s', (input, change, held) => {
+    expect(clickInputHeld(trackerRecord(change), input)).toBe(held);
+  });
+
+  it.each<[boolean, string]>([
+    [true, 'Écran 1/2 · DP-1 (principal)'],
+    [false, 'Écran 1/2 · DP-1'],
+  ])('a monitor that is primary (%s) reads %s', (primary, label) => {
+    expect(monitorLabel({ id: 'DP-1', x: 0, y: 0, width: 1920, height: 1080, is_primary: primary }, 0, 2)).toBe(label);
   });
 });

@@ -1,4 +1,4 @@
-import type { SteamVrStartup } from '../commands';
+import type { ClickInput, MonitorRecord, SteamVrStartup } from '../commands';
 import type { LighthouseRecord, TrackerRecord } from './records';
 
 export type SteamVrStatus = 'unknown' | 'starting' | 'running' | 'not_running';
@@ -99,3 +99,50 @@ export function sameCard(a: TrackerRecord, b: TrackerRecord): boolean {
     )
   );
 }
+
+export const CLICK_INPUTS: readonly { value: ClickInput; label: string }[] = [
+  { value: 'trigger', label: 'Trigger' },
+  { value: 'grip', label: 'Grip' },
+  { value: 'menu', label: 'Menu' },
+  { value: 'trackpad', label: 'Trackpad' },
+  { value: 'thumb', label: 'Thumb' },
+  { value: 'system', label: 'Bouton Vive' },
+  { value: 'none', label: 'Aucun' },
+];
+
+/** Whether the tracker holds the button chosen for clicks. */
+export function clickInputHeld(t: TrackerRecord, input: ClickInput): boolean {
+  switch (input) {
+    case 'trigger':
+      return t.trigger;
+    case 'grip':
+      return t.grip;
+    case 'menu':
+      return t.menu;
+    case 'trackpad':
+      return t.trackpad_pressed;
+    case 'thumb':
+      return t.thumb;
+    case 'system':
+      return t.system;
+    default:
+      return false;
+  }
+}
+
+/** The tip offset in whole centimetres, as "1 / -2 / 0 cm". */
+export function tipOffsetText(offset: readonly [number, number, number]): string {
+  return `${offset.map((v) => String(Math.round(v * 100) || 0)).join(' / ')} cm`;
+}
+
+/** The monitor being calibrated, when there are several: "Écran 1/2 · DP-1 (principal)". */
+export function monitorLabel(monitor: MonitorRecord, index: number, count: number): string {
+  return `Écran ${index + 1}/${count} · ${monitor.id}${monitor.is_primary ? ' (principal)' : ''}`;
+}
+
+/** The three targets of a monitor's calibration, on its horizontal centre line. */
+export const CALIBRATION_TARGETS = [
+  { left: 25, label: '1/4 gauche' },
+  { left: 50, label: 'Centre' },
+  { left: 75, label: '3/4 droite' },
+] as const;
