@@ -8,6 +8,7 @@ import fs from 'node:fs/promises';
 import path from 'node:path';
 import { describe, test } from 'node:test';
 import { promisify } from 'node:util';
+import { startDisplay } from './lib/display.js';
 import { ARTIFACTS_DIR, REPO_ROOT } from './lib/paths.js';
 import { expectPath, suiteScenarios } from './lib/scenario.js';
 
@@ -312,7 +313,7 @@ describe('trackers page', () => {
     });
   });
 
-  test('holding trigger and grip starts a calibration, releasing before the end cancels it', async () => {
+  test('holding trigger and grip opens the calibration, releasing before the end cancels it', async () => {
     await scenario('trackers-hold', async (env) => {
       const { page, host } = env;
       const vr = steamVr(host);
@@ -342,9 +343,75 @@ describe('trackers page', () => {
         await vr.scene(room(TRIGGER_AND_GRIP));
         await countdown(8).waitFor();
         await expectPath(page, '/trackers');
+        await page.getByRole('dialog', { name: "Calibration de l'écran" }).getByText("Calibration de l'écran — Étape 1/3").waitFor();
       } finally {
         await vr.kill();
       }
     });
+  });
+
+  test('a three-point calibration from scripted poses hands the system pointer to the tracker', async () => {
+    // The launcher's host runs on an X display of its own: its monitor is the 1920x1080 screen
+    // and the pointer it moves is that display's.
+    const { proc: xvfb, display } = await startDisplay();
+    const saved = process.env.DISPLAY;
+    process.env.DISPLAY = display;
+    const pointer = async () => {
+      const { stdout } = await promisify(execFile)('xdotool', ['getmouselocation', '--shell'], { env: { ...process.env, DISPLAY: display } });
+      return Object.fromEntries(stdout.trim().split('\n').map((l) => l.split('=')).map(([k, v]) => [k, Number(v)]));
+    };
+    try {
+      await scenario('trackers-calibration', async (env) => {
+        const { page, host, shot } = env;
+        const vr = steamVr(host);
+        // Lying flat on the wall z = -2, face out; the three targets are a metre apart, so the
+        // picture is 2 m wide and its centre line is at y = 1.
+        const at = (position, pressed = 0) => ({ chaperone_calibration: 1, devices: [tracker(3, 'LHR-0003', { position, pressed })] });
+        try {
+          await vr.install(at([-0.5, 1, -2]));
+          await signIn(env);
+          const view = await openTrackers(env, 'fr');
+          await view.getByRole('button', { name: 'Démarrer SteamVR' }).click();
+          await card(view, 'LHR-0003').waitFor();
+          await view.getByText('Non calibré').waitFor();
+
+          await view.getByRole('button', { name: 'Calibrer maintenant' }).click();
+          const dialog = page.getByRole('dialog', { name: "Calibration de l'écran" });
+          await dialog.getByText("Calibration de l'écran — Étape 1/3").waitFor();
+          await shot('trackers-calibration-fr.png');
+          await dialog.getByRole('button', { name: 'Enregistrer ce point et passer au suivant' }).click();
+          await dialog.getByText("Calibration de l'écran — Étape 2/3").waitFor();
+          // The second point is recorded by the tracker's own button.
+          await vr.scene(at([0, 1, -2], TRIGGER_AND_GRIP));
+          await dialog.getByText("Calibration de l'écran — Étape 3/3").waitFor();
+          await vr.scene(at([0.5, 1, -2]));
+          await dialog.getByRole('button', { name: 'Enregistrer et terminer' }).click();
+          await dialog.getByText('Calibration enregistrée — testez-la maintenant').waitFor();
+          await shot('trackers-calibration-check-fr.png');
+          await dialog.getByRole('button', { name: 'Valider la calibration' }).click();
+
+          const mouseCard = view.getByRole('region', { name: 'Contrôle souris' });
+          await mouseCard.getByText('Le tracker contrôle le curseur en temps réel.').waitFor();
+          await view.getByText('Calibré', { exact: true }).waitFor();
+          // Pointing out of the tracker's face: the -Z axis, three steps from +Y.
+          for (const label of ['-Y', '+Z', '-Z']) {
+            await mouseCard.getByRole('button', { name: "Changer d'axe" }).click();
+            await mouseCard.getByText(`Axe de pointage : ${label}`).waitFor();
+          }
+          // Two metres in front of the wall, aiming 0.75 m right of its left edge and 0.2 m
+          // above its centre line: 1920 * 1.25 / 2 = 1200, 1080 * (0.5625 - 0.2) / 1.125 = 348.
+          await vr.scene(at([0.25, 1.2, 0]));
+          const seen = await until(pointer, (p) => Math.abs(p.X - 1200) <= 2 && Math.abs(p.Y - 348) <= 2, 'the X11 pointer on the aimed point');
+          assert.ok(seen);
+          await shot('trackers-mouse-control-fr.png');
+        } finally {
+          await vr.kill();
+        }
+      });
+    } finally {
+      if (saved === undefined) delete process.env.DISPLAY;
+      else process.env.DISPLAY = saved;
+      xvfb.kill();
+    }
   });
 });
