@@ -163,6 +163,7 @@ describe('Trackers page', () => {
       machine({
         list_monitors: () => [monitor],
         cover_monitor: () => null,
+        set_always_on_top: () => null,
         record_calibration_point: () => null,
         save_calibration: () => null,
         set_mouse_control: () => null,
@@ -202,6 +203,7 @@ describe('Trackers page', () => {
 
       fireEvent.click(screen.getByRole('button', { name: 'Valider la calibration' }));
       expect(await screen.findByText('Le tracker contrôle le curseur en temps réel.')).toBeTruthy();
+      expect(argsOf(shell, cmd.set_always_on_top)).toEqual([{ enabled: false }]);
       expect(screen.getByText('Calibré')).toBeTruthy();
     });
 

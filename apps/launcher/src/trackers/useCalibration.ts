@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { errorText, invoke, invokeTolerant } from '../bridge';
 import { cmd, type MonitorRecord } from '../commands';
+import { useSessionStore } from '../stores/sessionStore';
 
 export interface CalibrationState {
   open: boolean;
@@ -32,13 +33,17 @@ export function useCalibration(refresh: () => Promise<void>) {
     setState((s) => (s.open && s.tracker === tracker ? { ...s, busy: false, monitors } : s));
   }, []);
 
-  const close = useCallback(() => setState(CLOSED), []);
+  // Covering a monitor keeps the window above the others; only kiosk mode wants that after.
+  const close = useCallback(() => {
+    if (current.current.monitors.length > 0) void invokeTolerant(cmd.set_always_on_top, { enabled: useSessionStore.getState().isKioskMode });
+    setState(CLOSED);
+  }, []);
 
   const nextMonitor = useCallback(() => {
     const { monitor, monitors } = current.current;
-    if (monitor + 1 >= monitors.length) setState(CLOSED);
+    if (monitor + 1 >= monitors.length) close();
     else setState((s) => ({ ...s, monitor: monitor + 1, step: 0, validating: false }));
-  }, []);
+  }, [close]);
 
   const record = useCallback(async () => {
     const s = current.current;
