@@ -10,7 +10,7 @@ import { describe, test } from 'node:test';
 import { promisify } from 'node:util';
 import { startDisplay } from './lib/display.js';
 import { ARTIFACTS_DIR, REPO_ROOT } from './lib/paths.js';
-import { expectPath, suiteScenarios } from './lib/scenario.js';
+import { expectPath, signInAsOwner, suiteScenarios } from './lib/scenario.js';
 
 const BUILD_DIR = process.env.QUORIX_BUILD_DIR ?? path.join(REPO_ROOT, 'build');
 const INSTALL = path.join(REPO_ROOT, 'sim', 'steamvr', 'install.sh');
@@ -91,16 +91,6 @@ async function this_scene(root, scene) {
   await fs.rename(temporary, path.join(root, 'sim_scene.json'));
 }
 
-async function signIn({ page, url, api }) {
-  const owner = api.demo.accounts.find((a) => a.role === 'owner');
-  await page.goto(url('en'));
-  await expectPath(page, '/login');
-  await page.getByLabel('Email', { exact: true }).fill(owner.email);
-  await page.getByLabel('Password', { exact: true }).fill(owner.password);
-  await page.getByRole('button', { name: 'Log in', exact: true }).click();
-  await expectPath(page, '/');
-}
-
 /** The Trackers page in a language, reached through the navigation rail. */
 async function openTrackers({ page, url }, lng) {
   await page.goto(url(lng));
@@ -130,7 +120,7 @@ describe('trackers page', () => {
       const vr = steamVr(host);
       try {
         await vr.install(ROOM);
-        await signIn(env);
+        await signInAsOwner(env);
 
         let view = await openTrackers(env, 'fr');
         await view.getByText('Le runtime VR doit être démarré pour utiliser les trackers').waitFor();
@@ -249,7 +239,7 @@ describe('trackers page', () => {
             }
           };
         });
-        await signIn(env);
+        await signInAsOwner(env);
         const view = await openTrackers(env, 'en');
         await view.getByRole('button', { name: 'Start SteamVR' }).click();
         await view.getByRole('heading', { name: 'Trackers (16)' }).waitFor();
@@ -321,7 +311,7 @@ describe('trackers page', () => {
       const room = (pressed) => ({ chaperone_calibration: 1, devices: [tracker(3, 'LHR-0003', { pressed })] });
       try {
         await vr.install(room(0));
-        await signIn(env);
+        await signInAsOwner(env);
         const view = await openTrackers(env, 'en');
         await view.getByRole('button', { name: 'Start SteamVR' }).click();
         await card(view, 'LHR-0003').waitFor();
@@ -370,7 +360,7 @@ describe('trackers page', () => {
         const at = (position, pressed = 0) => ({ chaperone_calibration: 1, devices: [tracker(3, 'LHR-0003', { position, pressed })] });
         try {
           await vr.install(at([-0.5, 1, -2]));
-          await signIn(env);
+          await signInAsOwner(env);
           const view = await openTrackers(env, 'fr');
           await view.getByRole('button', { name: 'Démarrer SteamVR' }).click();
           await card(view, 'LHR-0003').waitFor();
