@@ -33,7 +33,9 @@ using nlohmann::json;
 
 void report(const char* name, std::vector<double>& values) {
   std::sort(values.begin(), values.end());
-  const auto at = [&](double q) { return values[static_cast<std::size_t>(q * static_cast<double>(values.size() - 1))]; };
+  const auto at = [&](double q) {
+    return values[static_cast<std::size_t>(q * static_cast<double>(values.size() - 1))];
+  };
   std::printf("%s %.2f %.2f\n", name, at(0.5), at(0.99));
 }
 
