@@ -127,5 +127,6 @@ int main(int argc, char** argv) {
   }
   report("latency", latencies);
   XCloseDisplay(d);
+  std::fflush(stdout);
   std::_Exit(0);  // the tracker loop thread runs for the life of the process
 }
