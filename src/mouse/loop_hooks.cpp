@@ -1,7 +1,7 @@
 #include "mouse/loop_hooks.hpp"
 
 #include <algorithm>
-#include <atomic>
+#include <chrono>
 #include <memory>
 
 #include "mouse/calibration.hpp"
@@ -13,12 +13,17 @@ namespace quorix::mouse {
 
 namespace {
 
-// Mouse control at start-up: tried each cycle until it is on. The option is read at the
-// first attempt: it names what happens when the launcher starts.
+// Mouse control at start-up: tried until it is on. The option is read at the first attempt:
+// it names what happens when the launcher starts. While nothing is calibrated each attempt
+// may read the file and ask the display for its monitors, so attempts are made once a
+// second rather than every cycle.
 class StartupActivation {
  public:
   void attempt(const vr::TrackerRecord& first) {
     if (done_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (last_ && now >= *last_ && now - *last_ < std::chrono::seconds(1)) return;
+    last_ = now;
     if (!wanted_) wanted_ = settings::get_flag(settings::Flag::mouse_control_on_startup);
     if (!*wanted_) return void(done_ = true);
     const ordered_json snap = current_snapshot();
@@ -28,6 +33,7 @@ class StartupActivation {
 
  private:
   std::optional<bool> wanted_;
+  std::optional<std::chrono::steady_clock::time_point> last_;
   bool done_ = false;
 };
 

@@ -131,9 +131,8 @@ void handle_clicks(const std::vector<vr::TrackerRecord>& trackers) {
   with_state([&](std::optional<MouseState>& s) {
     if (!s) return;
     const auto change = click_change(*s, trackers);
-    if (!change) return;
-    platform::mouse_input::left_button(*change);
-    s->button_held = *change;
+    // A press or release the system did not take is tried again next cycle.
+    if (change && platform::mouse_input::left_button(*change)) s->button_held = *change;
   });
 }
 

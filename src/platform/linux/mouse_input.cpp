@@ -9,34 +9,57 @@ namespace quorix::platform::mouse_input {
 
 namespace {
 
-// One connection for the life of the process: opening a display per call would cost a
-// round trip each time. Requests are flushed, never synchronised, so a call returns
-// without waiting for the server.
+// One connection while the server lasts: opening a display per call would cost a round
+// trip each time. Requests are flushed, never synchronised, so a call returns without
+// waiting for the server.
 struct Connection {
   std::mutex mutex;
   Display* display = nullptr;
   bool xtest = false;
+  bool lost = false;
 };
+
+// Xlib ends the process when a connection breaks unless told otherwise: a display server
+// that goes away (or a new one named by DISPLAY) must cost the launcher a missed move, not
+// its life. The broken connection is dropped without a goodbye the server cannot hear.
+void connection_lost(Display*, void* connection) { static_cast<Connection*>(connection)->lost = true; }
+
+// Xlib's default handler exits before any connection's own exit handler is asked. This one
+// returns, so that each connection's exit handler decides: ours drops the connection, and
+// every other connection keeps Xlib's default, which ends the process as before.
+int leave_it_to_the_connection(Display*) { return 0; }
 
 Connection& connection() {
   static Connection c;
   return c;
 }
 
+bool open(Connection& c) {
+  static std::once_flag handler;
+  std::call_once(handler, [] { XSetIOErrorHandler(leave_it_to_the_connection); });
+  c.display = XOpenDisplay(nullptr);
+  if (!c.display) return false;
+  XSetIOErrorExitHandler(c.display, connection_lost, &c);
+  int event_base = 0, error_base = 0, major = 0, minor = 0;
+  c.xtest = XTestQueryExtension(c.display, &event_base, &error_base, &major, &minor) == True;
+  return true;
+}
+
+// A connection found broken is replaced at once and the request made again on the new one.
 template <class F>
 bool with_display(F&& body) {
   auto& c = connection();
   std::lock_guard lock(c.mutex);
-  if (!c.display) {
-    c.display = XOpenDisplay(nullptr);
-    if (!c.display) return false;
-    int event_base = 0, error_base = 0, major = 0, minor = 0;
-    c.xtest = XTestQueryExtension(c.display, &event_base, &error_base, &major, &minor) == True;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (!c.display && !open(c)) return false;
+    if (!c.xtest) return false;
+    body(c.display);
+    XFlush(c.display);
+    if (!c.lost) return true;
+    c.display = nullptr;
+    c.lost = false;
   }
-  if (!c.xtest) return false;
-  body(c.display);
-  XFlush(c.display);
-  return true;
+  return false;
 }
 
 }  // namespace
