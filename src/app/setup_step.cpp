@@ -4,6 +4,7 @@
 #include "camera/hot_folder.hpp"
 #include "camera/watcher.hpp"
 #include "camera/wifi_downloader.hpp"
+#include "mouse/loop_hooks.hpp"
 #include "platform/app_window.hpp"
 #include "settings/flags.hpp"
 #include "settings/window_modes.hpp"
@@ -18,6 +19,7 @@ void run_setup_step() {
   camera::start_watcher_at_startup();
   camera::wifi::start();
   prepare_overlay_window();
+  mouse::install_loop_hooks();
   vr::start_tracker_loop();
   steamvr::apply_profile_at_startup();
   steamvr::launch_at_startup();

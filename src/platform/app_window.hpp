@@ -36,6 +36,11 @@ class Window {
   // Leaves full-screen and puts the window back where the placement says.
   virtual std::expected<void, std::string> restore(const Placement& placement) = 0;
   virtual std::optional<std::uintptr_t> native_handle() = 0;
+  // From any thread, without waiting for the window's own thread: shows or hides the
+  // window, or puts its centre on (x, y) without activating, resizing or raising it. Moves
+  // made faster than that thread runs them collapse into the last one.
+  virtual void post_visible(bool on) = 0;
+  virtual void post_centre(int x, int y) = 0;
   virtual std::optional<std::pair<std::uint32_t, std::uint32_t>> physical_size() = 0;
 };
 

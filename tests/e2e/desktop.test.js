@@ -9,6 +9,7 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { promisify } from 'node:util';
 import { ARTIFACTS_DIR, REPO_ROOT, SIM_BIN } from './lib/paths.js';
+import { startDisplay } from './lib/display.js';
 import { freePort } from './lib/processes.js';
 import { exists } from './lib/scenario.js';
 import { buildUi, startDevServer, tempDir } from './lib/stack.js';
@@ -32,21 +33,6 @@ async function until(check, what, timeoutMs = 20_000) {
 }
 
 const x = (args) => run(args[0], args.slice(1), { env: { ...process.env, DISPLAY: display } });
-
-async function startDisplay() {
-  const proc = spawn('Xvfb', ['-displayfd', '3', '-nolisten', 'tcp', '-screen', '0', '1920x1080x24'], {
-    stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
-  });
-  const number = await new Promise((resolve, reject) => {
-    let text = '';
-    proc.stdio[3].on('data', (d) => {
-      text += d;
-      if (text.includes('\n')) resolve(text.trim());
-    });
-    proc.once('exit', () => reject(new Error('Xvfb did not start')));
-  });
-  return { proc, display: `:${number}` };
-}
 
 before(async () => {
   ({ proc: xvfb, display } = await startDisplay());

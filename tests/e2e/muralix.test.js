@@ -9,7 +9,7 @@ import path from 'node:path';
 import { after, describe, test } from 'node:test';
 import { promisify } from 'node:util';
 import { REPO_ROOT } from './lib/paths.js';
-import { expectPath, suiteScenarios } from './lib/scenario.js';
+import { expectPath, signInAsOwner, suiteScenarios } from './lib/scenario.js';
 import { tempDir } from './lib/stack.js';
 
 const QUORIXCTL = path.join(process.env.QUORIX_BUILD_DIR ?? path.join(REPO_ROOT, 'build'), 'quorixctl');
@@ -21,16 +21,6 @@ process.env.QUORIX_SIM_USB_DRIVES = path.join(usbRoot, 'drives');
 after(() => fs.rm(usbRoot, { recursive: true, force: true }));
 
 const scenario = suiteScenarios();
-
-async function signIn({ page, url, api }) {
-  const owner = api.demo.accounts.find((a) => a.role === 'owner');
-  await page.goto(url('en'));
-  await expectPath(page, '/login');
-  await page.getByLabel('Email', { exact: true }).fill(owner.email);
-  await page.getByLabel('Password', { exact: true }).fill(owner.password);
-  await page.getByRole('button', { name: 'Log in', exact: true }).click();
-  await expectPath(page, '/');
-}
 
 const sorted = async (folder) => (await fs.readdir(folder)).sort();
 
@@ -60,7 +50,7 @@ describe('muralix content', () => {
       const library = path.join(host.gamesDir, 'Import');
       const drive = path.join(usbRoot, 'E:');
 
-      await signIn(env);
+      await signInAsOwner(env);
       await page.getByRole('link', { name: 'Muralix Content' }).click();
       await expectPath(page, '/muralix');
       const grid = page.locator('.muralix-content');

@@ -3,8 +3,8 @@
 //   node scripts/place-ui.mjs --origin <origin> [--software-base <folder address>] --out <folder>
 //
 // The UI is built once, for a placeholder origin, into node_modules/.cache/quorix-ui/<stamp>,
-// where <stamp> is a hash of everything the build reads; a later call with the same sources
-// only copies. The copy's index.html then names the real origin (its `quorix-api-origin`
+// where <stamp> is a hash of everything the build reads (sources and VITE_ settings); a later
+// call with the same inputs only copies. The copy's index.html then names the real origin (its `quorix-api-origin`
 // meta and its Content-Security-Policy) and the folder the Software page downloads from
 // (`quorix-software-download-base`, empty without --software-base), so a demo run or a
 // test suite on a new port does not rebuild the UI.
@@ -62,8 +62,12 @@ function filesUnder(entry) {
     .flatMap((d) => filesUnder(path.join(entry, d.name)));
 }
 
+/** A hash of the sources and of the VITE_ settings of the environment, which the build reads too. */
 function sourceStamp() {
   const hash = createHash('sha256');
+  for (const name of Object.keys(process.env).filter((n) => n.startsWith('VITE_')).sort()) {
+    hash.update(`${name}=${process.env[name]}\0`);
+  }
   for (const file of BUILD_INPUTS.flatMap(filesUnder)) {
     if (/\.test\.tsx?$/.test(file)) continue;
     hash.update(file).update('\0').update(fs.readFileSync(path.join(LAUNCHER_DIR, file))).update('\0');
@@ -90,9 +94,14 @@ function builtUi() {
     fs.rmSync(staging, { recursive: true, force: true });
     if (!fs.existsSync(path.join(dir, 'index.html'))) throw e;
   }
-  for (const old of fs.readdirSync(CACHE_DIR)) {
-    if (old !== stamp && !old.includes('.building-')) fs.rmSync(path.join(CACHE_DIR, old), { recursive: true, force: true });
-  }
+  // The two newest builds stay: a run may alternate between two settings of the environment.
+  const older = fs
+    .readdirSync(CACHE_DIR)
+    .filter((name) => name !== stamp && !name.includes('.building-'))
+    .map((name) => ({ name, time: fs.statSync(path.join(CACHE_DIR, name)).mtimeMs }))
+    .sort((a, b) => b.time - a.time)
+    .slice(1);
+  for (const { name } of older) fs.rmSync(path.join(CACHE_DIR, name), { recursive: true, force: true });
   return dir;
 }
 

@@ -14,6 +14,7 @@ const OrganizationPage = lazy(() => import('./pages/OrganizationPage'));
 const SettingsPage = lazy(() => import('./pages/SettingsPage'));
 const MuralixContentPage = lazy(() => import('./pages/MuralixContentPage'));
 const SoftwarePage = lazy(() => import('./pages/SoftwarePage'));
+const TrackersPage = lazy(() => import('./pages/TrackersPage'));
 
 export function App() {
   return (
@@ -36,6 +37,7 @@ export function App() {
             <Route path="/settings" element={<SettingsPage />} />
             <Route path="/muralix" element={<MuralixContentPage />} />
             <Route path="/software" element={<SoftwarePage />} />
+            <Route path="/trackers" element={<TrackersPage />} />
           </Route>
           <Route path="*" element={<Navigate to="/" replace />} />
         </Routes>

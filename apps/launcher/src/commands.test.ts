@@ -47,8 +47,8 @@ describe('the command table', () => {
       void invoke(cmd.set_always_on_top, { enable: true });
       // @ts-expect-error: a command without arguments
       void invoke(cmd.get_machine_id, { id: 'x' });
-      // @ts-expect-error: not offered by the back end yet, so only a tolerant call
-      void invoke(cmd.get_mouse_control_state);
+      // @ts-expect-error: not a command of the back end
+      void invoke('get_mouse_control_states');
       // @ts-expect-error: the result is a boolean
       void invoke(cmd.check_folder_exists, { path: '/' }).then((found: string) => found);
       // @ts-expect-error: not an event

@@ -48,11 +48,13 @@ export interface MonitorRecord {
   is_primary: boolean;
 }
 
+export type ClickInput = 'none' | 'trigger' | 'grip' | 'menu' | 'trackpad' | 'thumb' | 'system';
+
 export interface MouseControlState {
   calibrated: boolean;
   active: boolean;
   tracker_index: number | null;
-  click_input: string;
+  click_input: ClickInput;
   pointer_axis_label: string;
   tip_offset: [number, number, number];
   preset: string | null;
@@ -205,6 +207,18 @@ export const commands = {
 
   list_monitors: command<NoArgs, MonitorRecord[]>(),
   cover_monitor: command<{ x: number; y: number; w: number; h: number }>(),
+  record_calibration_point: command<{ trackerIndex: number; step: number; monitorId?: string | null }>(),
+  save_calibration: command(),
+  load_calibration: command<NoArgs, boolean>(),
+  clear_calibration: command(),
+  set_mouse_control: command<{ active: boolean; trackerIndex: number }>(),
+  toggle_mouse_control: command<NoArgs, MouseControlState>(),
+  update_mouse_from_tracker: command<NoArgs, [number, number] | null>(),
+  get_mouse_control_state: command<NoArgs, MouseControlState>(),
+  set_mouse_click_input: command<{ input: ClickInput }>(),
+  cycle_pointer_axis: command<NoArgs, [number, string]>(),
+  set_pointer_preset: command<{ preset: 'simple' | 'spray' }, MouseControlState>(),
+  nudge_tip_offset: command<{ dx: number; dy: number; dz: number }, MouseControlState>(),
 
   list_vr_trackers: command<NoArgs, TrackerRecord[]>(),
   list_lighthouses: command<NoArgs, LighthouseRecord[]>(),
@@ -266,9 +280,7 @@ export const commands = {
  * test that holds `commands` against the back end fails once one of them is registered,
  * so that it moves up into `commands`.
  */
-export const upcomingCommands = {
-  get_mouse_control_state: command<NoArgs, MouseControlState>(),
-};
+export const upcomingCommands = {};
 
 export const events = {
   download_progress: event<DownloadProgressEvent>(),

@@ -1,4 +1,4 @@
-import { Building2, LibraryBig, Package, Palette, Settings, type LucideIcon } from 'lucide-react';
+import { Building2, LibraryBig, Package, Palette, Radar, Settings, type LucideIcon } from 'lucide-react';
 
 /** One link of the navigation rail; pages add theirs here as they are built. */
 export interface NavItem {
@@ -14,6 +14,7 @@ export interface NavItem {
 
 export const NAV_ITEMS: readonly NavItem[] = [
   { path: '/', icon: LibraryBig, titleKey: 'library.title' },
+  { path: '/trackers', icon: Radar, titleKey: 'trackers.title' },
   { path: '/muralix', icon: Palette, titleKey: 'muralix.title', needsMuralix: true },
   { path: '/software', icon: Package, titleKey: 'software.title' },
   { path: '/settings', icon: Settings, titleKey: 'settings.title' },

@@ -2,6 +2,10 @@
 
 #include <gdk/gdkx.h>
 
+#include <mutex>
+#include <optional>
+#include <utility>
+
 namespace quorix::shell {
 
 namespace {
@@ -10,7 +14,16 @@ std::expected<void, std::string> no_native_window() {
 }
 }  // namespace
 
-GtkAppWindow::GtkAppWindow(GtkWindow* window) : window_(window) {
+// What other threads asked of the window since the main loop last ran it: only the latest
+// of each kind counts.
+struct GtkAppWindow::Posted {
+  std::mutex mutex;
+  std::optional<bool> visible;
+  std::optional<std::pair<int, int>> centre;
+  bool scheduled = false;
+};
+
+GtkAppWindow::GtkAppWindow(GtkWindow* window) : window_(window), posted_(std::make_shared<Posted>()) {
   // Closing is refused while kiosk mode makes the window not closable.
   g_signal_connect(window_, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
                      return static_cast<GtkAppWindow*>(self)->closable_ ? FALSE : TRUE;
@@ -144,6 +157,59 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> GtkAppWindow::physical_si
   if (w <= 0 || h <= 0) return std::nullopt;
   return std::pair<std::uint32_t, std::uint32_t>(static_cast<std::uint32_t>(w * scale),
                                                  static_cast<std::uint32_t>(h * scale));
+}
+
+void GtkAppWindow::post_visible(bool on) {
+  std::lock_guard lock(posted_->mutex);
+  posted_->visible = on;
+  schedule_posted();
+}
+
+void GtkAppWindow::post_centre(int x, int y) {
+  std::lock_guard lock(posted_->mutex);
+  posted_->centre.emplace(x, y);
+  schedule_posted();
+}
+
+// Called with the posted lock held: at most one main-loop call is pending at a time.
+void GtkAppWindow::schedule_posted() {
+  if (posted_->scheduled) return;
+  posted_->scheduled = true;
+  struct Job {
+    std::shared_ptr<Posted> posted;
+    GtkWindow* window;
+  };
+  g_idle_add_full(
+      G_PRIORITY_HIGH_IDLE,
+      [](gpointer data) -> gboolean {
+        auto* job = static_cast<Job*>(data);
+        std::optional<bool> visible;
+        std::optional<std::pair<int, int>> centre;
+        {
+          std::lock_guard lock(job->posted->mutex);
+          visible = std::exchange(job->posted->visible, std::nullopt);
+          centre = std::exchange(job->posted->centre, std::nullopt);
+          job->posted->scheduled = false;
+        }
+        if (centre) {
+          int w = 0, h = 0;
+          gtk_window_get_size(job->window, &w, &h);
+          gtk_window_move(job->window, centre->first - w / 2, centre->second - h / 2);
+        }
+        if (visible) {
+          if (*visible)
+            gtk_widget_show(GTK_WIDGET(job->window));
+          else
+            gtk_widget_hide(GTK_WIDGET(job->window));
+        }
+        return G_SOURCE_REMOVE;
+      },
+      new Job{posted_, GTK_WINDOW(g_object_ref(window_))},
+      [](gpointer data) {
+        auto* job = static_cast<Job*>(data);
+        g_object_unref(job->window);
+        delete job;
+      });
 }
 
 }  // namespace quorix::shell

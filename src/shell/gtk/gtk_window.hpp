@@ -1,11 +1,14 @@
 #pragma once
 #include <gtk/gtk.h>
 
+#include <memory>
+
 #include "platform/app_window.hpp"
 
 namespace quorix::shell {
 
-// A platform window backed by a GtkWindow. Used on the GTK main loop only.
+// A platform window backed by a GtkWindow. Used on the GTK main loop only, but for the
+// posted calls, which any thread may make.
 class GtkAppWindow : public platform::Window {
  public:
   explicit GtkAppWindow(GtkWindow* window);
@@ -24,6 +27,8 @@ class GtkAppWindow : public platform::Window {
   std::expected<void, std::string> restore(const platform::Placement& placement) override;
   std::optional<std::uintptr_t> native_handle() override;
   std::optional<std::pair<std::uint32_t, std::uint32_t>> physical_size() override;
+  void post_visible(bool on) override;
+  void post_centre(int x, int y) override;
 
   bool closable() const { return closable_; }
   bool minimizable() const { return minimizable_; }
@@ -31,10 +36,13 @@ class GtkAppWindow : public platform::Window {
 
  private:
   void apply_functions();
+  struct Posted;
+  void schedule_posted();
 
   GtkWindow* window_;
   bool closable_ = true;
   bool minimizable_ = true;
+  std::shared_ptr<Posted> posted_;
 };
 
 }  // namespace quorix::shell

@@ -8,6 +8,7 @@
 
 #include "app/command_table.hpp"
 #include "base/json.hpp"
+#include "mouse/loop_hooks.hpp"
 #include "shell/headless/host.hpp"
 
 int main(int argc, char** argv) {
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
   }
   try {
     headless::Host host(options, app::command_table());
+    // The tracker loop moves and clicks the system pointer here too once mouse control is on.
+    mouse::install_loop_hooks();
     const std::string port = std::to_string(host.port());
     ordered_json ready;
     ready["url"] = "http://127.0.0.1:" + port + "/?token=" + host.token();

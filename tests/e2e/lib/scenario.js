@@ -126,3 +126,14 @@ export async function exists(file) {
     () => false,
   );
 }
+
+/** Signs in as the demo organization's owner, in English, from the login page. */
+export async function signInAsOwner({ page, url, api }) {
+  const owner = api.demo.accounts.find((a) => a.role === 'owner');
+  await page.goto(url('en'));
+  await expectPath(page, '/login');
+  await page.getByLabel('Email', { exact: true }).fill(owner.email);
+  await page.getByLabel('Password', { exact: true }).fill(owner.password);
+  await page.getByRole('button', { name: 'Log in', exact: true }).click();
+  await expectPath(page, '/');
+}

@@ -1,14 +1,17 @@
 import { Crosshair } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
 import { useNavigate } from 'react-router-dom';
-import { invokeTolerant, isInLauncher, listen, registerShortcut } from '../bridge';
+import { invokeTolerant, isInLauncher, listen } from '../bridge';
 import { cmd, ev } from '../commands';
+import { CALIBRATION_HOLD_MS } from '../config';
 import { useSessionStore } from '../stores/sessionStore';
 import { holdState, HOLD_TO_CALIBRATE_MS } from '../trackers/calibrationHold';
 import type { TrackerRecord } from '../trackers/records';
+import { useShortcut } from './useShortcut';
 
 const MOUSE_STATE_POLL_MS = 3000;
-const HOLD_CHECK_MS = 200;
+const HOLD_SCALE = CALIBRATION_HOLD_MS / HOLD_TO_CALIBRATE_MS;
+const HOLD_CHECK_MS = 200 * HOLD_SCALE;
 const SHORTCUT_DEBOUNCE_MS = 500;
 
 type Buttons = Pick<TrackerRecord, 'index' | 'connected' | 'trigger' | 'grip'>;
@@ -62,7 +65,7 @@ export function CalibrationGlobal() {
         holdStart = Date.now();
         heldIndex = first.index;
       }
-      const state = holdState(Date.now() - holdStart);
+      const state = holdState(Date.now() - holdStart, HOLD_SCALE);
       if (state.kind === 'fire') {
         holdStart = null;
         heldIndex = null;
@@ -76,27 +79,12 @@ export function CalibrationGlobal() {
     return () => clearInterval(timer);
   }, [navigate, requestCalibration]);
 
-  useEffect(() => {
-    let last = 0;
-    let unregister: (() => void) | null = null;
-    let cancelled = false;
-    void registerShortcut('CmdOrCtrl+Shift+C', () => {
-      const now = Date.now();
-      if (now - last < SHORTCUT_DEBOUNCE_MS) return;
-      last = now;
-      const first = trackers.current[0];
-      if (!first) return;
-      requestCalibration(first.index);
-      navigate('/trackers');
-    }).then((off) => {
-      if (cancelled) off();
-      else unregister = off;
-    });
-    return () => {
-      cancelled = true;
-      unregister?.();
-    };
-  }, [navigate, requestCalibration]);
+  useShortcut('CmdOrCtrl+Shift+C', SHORTCUT_DEBOUNCE_MS, () => {
+    const first = trackers.current[0];
+    if (!first) return;
+    requestCalibration(first.index);
+    navigate('/trackers');
+  });
 
   if (countdown !== null) {
     return (

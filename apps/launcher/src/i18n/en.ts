@@ -119,7 +119,16 @@ export const en = {
     invalid_id: 'Invalid game',
     invalid_id_reason: 'This catalogue entry has an invalid identifier: it cannot be installed, launched or removed.',
   },
-  trackers: { title: 'Vive Trackers' },
+  trackers: {
+    title: 'Vive Trackers',
+    steamvr_needs_start: 'VR runtime must be started to use trackers',
+    start_steamvr_hint: 'Start SteamVR to view connected trackers.',
+    start_steamvr: 'Start SteamVR',
+    steamvr_starting_desc: 'Starting up...',
+    no_trackers: 'No trackers detected. Make sure your Vive Trackers are powered on and paired in SteamVR.',
+    role_saved: 'Role updated',
+    role_save_error: 'Failed to update role',
+  },
   muralix: {
     title: 'Muralix Content',
     subtitle: 'Images shown by the Muralix wall, and what it produced.',

@@ -122,7 +122,16 @@ export const fr: TranslationTable = {
     invalid_id: 'Jeu invalide',
     invalid_id_reason: 'Cette entrée du catalogue a un identifiant invalide : elle ne peut être ni installée, ni lancée, ni supprimée.',
   },
-  trackers: { title: 'Vive Trackers' },
+  trackers: {
+    title: 'Vive Trackers',
+    steamvr_needs_start: 'Le runtime VR doit être démarré pour utiliser les trackers',
+    start_steamvr_hint: 'Démarrez SteamVR pour afficher les trackers connectés.',
+    start_steamvr: 'Démarrer SteamVR',
+    steamvr_starting_desc: 'Démarrage en cours…',
+    no_trackers: 'Aucun tracker détecté. Vérifiez que vos Vive Trackers sont allumés et associés dans SteamVR.',
+    role_saved: 'Rôle mis à jour',
+    role_save_error: 'Impossible de modifier le rôle',
+  },
   muralix: {
     title: 'Contenu Muralix',
     subtitle: 'Les images du mur Muralix, et ce qu’il a produit.',

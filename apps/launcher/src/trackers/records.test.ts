@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { holdState } from './calibrationHold';
-import { poseState, sameStrip, stripTrackers, type StripTracker, type TrackerRecord } from './records';
+import { poseState, sameLighthouses, sameStrip, stripTrackers, type LighthouseRecord, type StripTracker, type TrackerRecord } from './records';
 
 const tracker: StripTracker = { index: 3, serial: 'LHR-1', connected: true, valid: true, battery: 0.501, is_charging: false };
 
@@ -41,6 +41,18 @@ describe('tracker status strip', () => {
   });
 });
 
+describe('base station list', () => {
+  const base: LighthouseRecord = { index: 1, serial: 'LHB-1', model: 'Valve SR Imp', connected: true, valid: true };
+  it.each<[string, Partial<LighthouseRecord>, boolean]>([
+    ['nothing changed', {}, true],
+    ['another model', { model: 'HTC V2-XD/XE' }, false],
+    ['tracking lost', { valid: false }, false],
+    ['disconnected', { connected: false }, false],
+  ])('%s: same list is %s', (_, change, same) => {
+    expect(sameLighthouses([base], [{ ...base, ...change }])).toBe(same);
+  });
+});
+
 describe('trigger + grip hold', () => {
   it.each<[number, ReturnType<typeof holdState>]>([
     [0, { kind: 'silent' }],
@@ -52,5 +64,15 @@ describe('trigger + grip hold', () => {
     [10000, { kind: 'fire' }],
   ])('held %i ms', (held, state) => {
     expect(holdState(held)).toEqual(state);
+  });
+
+  it.each<[number, ReturnType<typeof holdState>]>([
+    [999, { kind: 'silent' }],
+    [1000, { kind: 'countdown', seconds: 8 }],
+    [4500, { kind: 'countdown', seconds: 1 }],
+    [4999, { kind: 'countdown', seconds: 1 }],
+    [5000, { kind: 'fire' }],
+  ])('held %i ms of a hold shortened to half', (held, state) => {
+    expect(holdState(held, 0.5)).toEqual(state);
   });
 });

@@ -1,13 +1,32 @@
-/** Members of the back end's tracker record that the shell reads. */
+/** The back end's tracker record, as `trackers_update` and `list_vr_trackers` carry it. */
 export interface TrackerRecord {
   index: number;
   serial: string;
+  /** SteamVR's role string ("TrackerRole_Handed"), empty for none. */
+  role: string;
+  role_key: string;
   connected: boolean;
   valid: boolean;
+  x: number;
+  y: number;
+  z: number;
+  nx: number;
+  ny: number;
+  nz: number;
+  /** Euler angles in degrees. */
+  rx: number;
+  ry: number;
+  rz: number;
   battery: number | null;
   is_charging: boolean | null;
-  trigger?: boolean;
-  grip?: boolean;
+  button_pressed: boolean;
+  trigger: boolean;
+  grip: boolean;
+  menu: boolean;
+  trackpad_pressed: boolean;
+  trackpad_touched: boolean;
+  thumb: boolean;
+  system: boolean;
 }
 
 export interface LighthouseRecord {
@@ -51,7 +70,7 @@ export function sameLighthouses(a: readonly LighthouseRecord[], b: readonly Ligh
     a.length === b.length &&
     a.every((x, i) => {
       const y = b[i]!;
-      return x.index === y.index && x.serial === y.serial && x.connected === y.connected && x.valid === y.valid;
+      return x.index === y.index && x.serial === y.serial && x.model === y.model && x.connected === y.connected && x.valid === y.valid;
     })
   );
 }

@@ -1,0 +1,269 @@
+import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import i18n from 'i18next';
+import { Profiler } from 'react';
+import { initReactI18next } from 'react-i18next';
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import { cmd, ev, type EventName } from '../commands';
+import { en } from '../i18n/en';
+import { installFakeShell } from '../testing/fakeShell';
+import { useSessionStore } from '../stores/sessionStore';
+import { trackerRecord } from '../trackers/testRecords';
+import TrackersPage from './TrackersPage';
+
+beforeAll(async () => {
+  await i18n.use(initReactI18next).init({ lng: 'en', resources: { en: { translation: en } } });
+});
+
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+  delete window.quorix;
+});
+
+type Answers = Parameters<typeof installFakeShell>[0] extends infer O ? (O extends { answers?: infer A } ? A : never) : never;
+
+/** A machine whose SteamVR answers as given; every tracker command succeeds unless overridden. */
+function machine(answers: Answers = {}) {
+  const shell = installFakeShell({
+    answers: {
+      check_steamvr_running: () => true,
+      start_tracker_stream: () => null,
+      get_available_tracker_roles: () => [{ key: '', label: 'Aucun' }],
+      steamvr_restart_needed: () => false,
+      stop_tracker_pairing: () => null,
+      close_steamvr_pairing: () => null,
+      shutdown_vr: () => null,
+      ...answers,
+    },
+  });
+  const emit = (event: EventName, payload: unknown) =>
+    act(() => {
+      shell.emit(event, payload);
+    });
+  return { shell, emit };
+}
+
+const nextFrame = () => act(() => new Promise<void>((resolve) => requestAnimationFrame(() => resolve())));
+
+describe('Trackers page', () => {
+  it('keeps the start-up steps while vrserver is not up yet, then subscribes again once ready', async () => {
+    vi.useFakeTimers({ toFake: ['setInterval', 'setTimeout'] });
+    let up = false;
+    const { shell, emit } = machine({ check_steamvr_running: () => up, start_steamvr: () => new Promise(() => undefined) });
+    render(<TrackersPage />);
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    fireEvent.click(screen.getByRole('button', { name: 'Start SteamVR' }));
+    expect(shell.called(cmd.start_steamvr)).toBe(1);
+    for (const label of ['Vérification', 'Lancement', 'Démarrage vrserver', 'Prêt']) expect(screen.getByText(label)).toBeTruthy();
+
+    emit(ev.steamvr_startup, { status: 'waiting', message: 'Démarrage de vrserver… (1s)' });
+    await act(() => vi.advanceTimersByTimeAsync(3000));
+    expect(shell.called(cmd.check_steamvr_running)).toBeGreaterThanOrEqual(2);
+    expect(screen.getByText('Démarrage vrserver').closest('li')?.getAttribute('aria-current')).toBe('step');
+    expect(screen.queryByRole('button', { name: 'Start SteamVR' })).toBeNull();
+
+    up = true;
+    const streams = shell.called(cmd.start_tracker_stream);
+    emit(ev.steamvr_startup, { status: 'ready', message: 'SteamVR prêt' });
+    expect(screen.getByText('SteamVR actif')).toBeTruthy();
+    await act(() => vi.advanceTimersByTimeAsync(2000));
+    expect(shell.called(cmd.start_tracker_stream)).toBe(streams + 1);
+  });
+
+  it('shows a failed start in the panel', async () => {
+    const { emit } = machine({ check_steamvr_running: () => false, start_steamvr: () => Promise.reject('SteamVR introuvable') });
+    render(<TrackersPage />);
+    fireEvent.click(await screen.findByRole('button', { name: 'Start SteamVR' }));
+    emit(ev.steamvr_startup, { status: 'error', message: "SteamVR introuvable. Installez-le depuis l'onglet Logiciels." });
+    expect(await screen.findByText("SteamVR introuvable. Installez-le depuis l'onglet Logiciels.")).toBeTruthy();
+    expect(screen.getByRole('button', { name: 'Start SteamVR' })).toBeTruthy();
+  });
+
+  it('draws a burst of tracker updates once', async () => {
+    const { emit } = machine();
+    let commits = 0;
+    render(
+      <Profiler id="page" onRender={() => commits++}>
+        <TrackersPage />
+      </Profiler>,
+    );
+    emit(ev.trackers_update, [trackerRecord({ x: 0 })]);
+    await screen.findByText('0.000, 1.000, 0.000');
+    await nextFrame();
+    const before = commits;
+    for (let i = 1; i <= 60; i++) emit(ev.trackers_update, [trackerRecord({ x: i / 100 })]);
+    await nextFrame();
+    expect(screen.getByText('0.600, 1.000, 0.000')).toBeTruthy();
+    expect(commits - before).toBe(1);
+  });
+
+  it('announces a paired tracker without closing, and stops pairing on close', async () => {
+    const { shell, emit } = machine({ start_tracker_pairing: () => 'DNG-0002' });
+    render(<TrackersPage />);
+    emit(ev.trackers_update, [trackerRecord({ serial: 'LHR-A' })]);
+    fireEvent.click(await screen.findByRole('button', { name: /Appairer un tracker/ }));
+    expect(await screen.findByText('Récepteur : DNG-0002 · fenêtre ~2 min')).toBeTruthy();
+    emit(ev.trackers_update, [trackerRecord({ serial: 'LHR-A' }), trackerRecord({ index: 4, serial: 'LHR-B' })]);
+    expect(await screen.findByText('Tracker appairé ! (LHR-B)')).toBeTruthy();
+    expect(screen.getByRole('dialog', { name: "Appairage d'un tracker" })).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: 'Terminer' }));
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(shell.called(cmd.stop_tracker_pairing)).toBe(1);
+    expect(shell.called(cmd.close_steamvr_pairing)).toBe(0);
+  });
+
+  it("offers SteamVR's window when no receiver is free, and closes it on close", async () => {
+    const noDongle = 'Aucun récepteur (dongle) détecté. Branchez un dongle USB SteamVR et réessayez.';
+    const { shell, emit } = machine({ start_tracker_pairing: () => Promise.reject(noDongle), open_steamvr_pairing: () => null });
+    render(<TrackersPage />);
+    emit(ev.trackers_update, []);
+    fireEvent.click(await screen.findByRole('button', { name: /Appairer un tracker/ }));
+    expect(await screen.findByText(noDongle)).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: "Ouvrir l'écran SteamVR à la place" }));
+    expect(await screen.findByText('Appairez depuis la fenêtre SteamVR affichée.')).toBeTruthy();
+    expect(shell.called(cmd.open_steamvr_pairing)).toBe(1);
+    fireEvent.click(screen.getByRole('button', { name: 'Terminer' }));
+    expect(shell.called(cmd.close_steamvr_pairing)).toBe(1);
+    expect(shell.called(cmd.stop_tracker_pairing)).toBe(0);
+  });
+
+  it('replaces the trackers by the stream error, and retries through a new connection', async () => {
+    const { shell, emit } = machine();
+    render(<TrackersPage />);
+    emit(ev.trackers_update, [trackerRecord({ serial: 'LHR-A' })]);
+    const serial = { selector: '.tracker-serial' };
+    expect(await screen.findByText('LHR-A', serial)).toBeTruthy();
+    emit(ev.trackers_error, "SteamVR s'est fermé. Reconnexion possible.");
+    expect(await screen.findByText('Impossible de se connecter à SteamVR')).toBeTruthy();
+    expect(screen.getByText("SteamVR s'est fermé. Reconnexion possible.")).toBeTruthy();
+    expect(screen.queryByText('LHR-A', serial)).toBeNull();
+
+    const streams = shell.called(cmd.start_tracker_stream);
+    fireEvent.click(screen.getByRole('button', { name: 'Réessayer' }));
+    expect(await screen.findByText('Connexion à SteamVR…')).toBeTruthy();
+    await waitFor(() => expect(shell.called(cmd.start_tracker_stream)).toBe(streams + 1));
+    const order = shell.calls.map(([name]) => name);
+    expect(order.lastIndexOf(cmd.shutdown_vr)).toBeLessThan(order.lastIndexOf(cmd.start_tracker_stream));
+    emit(ev.trackers_update, [trackerRecord({ serial: 'LHR-A' })]);
+    expect(await screen.findByText('LHR-A', serial)).toBeTruthy();
+  });
+
+  describe('screen calibration and mouse control', () => {
+    const monitor = { id: 'DP-1', x: 0, y: 0, width: 1920, height: 1080, is_primary: true };
+    const calibratedState = {
+      calibrated: true,
+      active: true,
+      tracker_index: 4,
+      click_input: 'trigger' as const,
+      pointer_axis_label: '+Y',
+      tip_offset: [0, 0, 0] as [number, number, number],
+      preset: 'simple',
+    };
+    const calibrating = () =>
+      machine({
+        list_monitors: () => [monitor],
+        cover_monitor: () => null,
+        set_always_on_top: () => null,
+        record_calibration_point: () => null,
+        save_calibration: () => null,
+        set_mouse_control: () => null,
+        get_mouse_control_state: () => calibratedState,
+      });
+    /** Presses a button once it is enabled (it is not while the monitors are being listed). */
+    const press = async (name: string) => {
+      const button = await screen.findByRole('button', { name });
+      await waitFor(() => expect(button).toHaveProperty('disabled', false));
+      fireEvent.click(button);
+    };
+    const argsOf = (shell: ReturnType<typeof installFakeShell>, name: string) => shell.calls.filter(([n]) => n === name).map(([, a]) => a);
+
+    it('records three points, by button and by a fresh tracker press, then checks with the mouse control on', async () => {
+      const { shell, emit } = calibrating();
+      render(<TrackersPage />);
+      emit(ev.trackers_update, [trackerRecord({ index: 4 })]);
+      fireEvent.click(await screen.findByRole('button', { name: 'Calibrer maintenant' }));
+      await screen.findByText("Calibration de l'écran — Étape 1/3");
+      await waitFor(() => expect(argsOf(shell, cmd.cover_monitor)).toEqual([{ x: 0, y: 0, w: 1920, h: 1080 }]));
+
+      await press('Enregistrer ce point et passer au suivant');
+      await screen.findByText("Calibration de l'écran — Étape 2/3");
+      emit(ev.trackers_update, [trackerRecord({ index: 4, button_pressed: true })]);
+      await screen.findByText("Calibration de l'écran — Étape 3/3");
+      // Still held: no second point.
+      emit(ev.trackers_update, [trackerRecord({ index: 4, button_pressed: true, x: 0.5 })]);
+      await nextFrame();
+      expect(shell.called(cmd.record_calibration_point)).toBe(2);
+
+      await press('Enregistrer et terminer');
+      await screen.findByText('Calibration enregistrée — testez-la maintenant');
+      expect(argsOf(shell, cmd.record_calibration_point)).toEqual([0, 1, 2].map((step) => ({ trackerIndex: 4, step, monitorId: 'DP-1' })));
+      expect(argsOf(shell, cmd.set_mouse_control)).toEqual([{ active: true, trackerIndex: 4 }]);
+      const order = shell.calls.map(([n]) => n);
+      expect(order.indexOf(cmd.save_calibration)).toBeLessThan(order.indexOf(cmd.set_mouse_control));
+
+      fireEvent.click(screen.getByRole('button', { name: 'Valider la calibration' }));
+      expect(await screen.findByText('Le tracker contrôle le curseur en temps réel.')).toBeTruthy();
+      expect(argsOf(shell, cmd.set_always_on_top)).toEqual([{ enabled: false }]);
+      expect(screen.getByText('Calibré')).toBeTruthy();
+    });
+
+    it('shows a failed point and stays on it', async () => {
+      const { emit } = machine({ list_monitors: () => [monitor], record_calibration_point: () => Promise.reject("Le tracker n'a pas de position valide") });
+      const alert = vi.spyOn(window, 'alert').mockImplementation(() => undefined);
+      render(<TrackersPage />);
+      emit(ev.trackers_update, [trackerRecord()]);
+      fireEvent.click(await screen.findByRole('button', { name: 'Calibrer maintenant' }));
+      await press('Enregistrer ce point et passer au suivant');
+      await waitFor(() => expect(alert).toHaveBeenCalledWith("Erreur de calibration: Le tracker n'a pas de position valide"));
+      expect(screen.getByText("Calibration de l'écran — Étape 1/3")).toBeTruthy();
+    });
+
+    it('opens the calibration asked for from elsewhere, for that tracker', async () => {
+      calibrating();
+      useSessionStore.getState().requestCalibration(7);
+      render(<TrackersPage />);
+      await screen.findByText("Calibration de l'écran — Étape 1/3");
+      expect(useSessionStore.getState().pendingCalibration).toBeNull();
+    });
+
+    it('turns the mouse control on and off with Ctrl+Shift+M, once per half second', async () => {
+      vi.useFakeTimers({ toFake: ['Date'] });
+      let active = false;
+      const { shell, emit } = machine({
+        load_calibration: () => true,
+        get_mouse_control_state: () => ({ ...calibratedState, active }),
+        set_mouse_control: (args) => {
+          active = args.active;
+          return null;
+        },
+      });
+      render(<TrackersPage />);
+      emit(ev.trackers_update, [trackerRecord({ index: 5, connected: false }), trackerRecord({ index: 6 })]);
+      await screen.findByText('Prêt. Active pour piloter le curseur.');
+      const press = () => fireEvent.keyDown(window, { key: 'M', ctrlKey: true, shiftKey: true });
+      press();
+      press();
+      await screen.findByText('Le tracker contrôle le curseur en temps réel.');
+      vi.setSystemTime(Date.now() + 600);
+      press();
+      await screen.findByText('Prêt. Active pour piloter le curseur.');
+      expect(argsOf(shell, cmd.set_mouse_control)).toEqual([
+        { active: true, trackerIndex: 6 },
+        { active: false, trackerIndex: 6 },
+      ]);
+    });
+
+    it('nudges the tip and shows the offset the back end answers', async () => {
+      const { shell, emit } = machine({
+        load_calibration: () => true,
+        get_mouse_control_state: () => calibratedState,
+        nudge_tip_offset: ({ dx, dy, dz }) => ({ ...calibratedState, tip_offset: [dx, dy, dz + 0.04] }),
+      });
+      render(<TrackersPage />);
+      emit(ev.trackers_update, [trackerRecord({ index: 4 })]);
+      fireEvent.click(await screen.findByRole('button', { name: 'Haut' }));
+      expect((await screen.findByTestId('tip-offset')).textContent).toBe('0 / 0 / 5 cm');
+      expect(argsOf(shell, cmd.nudge_tip_offset)).toEqual([{ dx: 0, dy: 0, dz: 0.01 }]);
+    });
+  });
+});
