@@ -2,6 +2,7 @@ import { useEffect } from 'react';
 import { Outlet } from 'react-router-dom';
 import { desktopUpdater } from '../bridge';
 import { useConnectivityMonitor } from '../connectivity/useConnectivityMonitor';
+import { OperatorPinDialog } from '../kioskLock/OperatorPinDialog';
 import { useSessionStore } from '../stores/sessionStore';
 import { useUpdateStore } from '../stores/updateStore';
 import { CalibrationGlobal } from './CalibrationGlobal';
@@ -49,6 +50,7 @@ export function Layout() {
         </main>
       </div>
       {!kiosk && <TrackerStatusStrip />}
+      <OperatorPinDialog />
     </div>
   );
 }
