@@ -6,6 +6,7 @@ import { cmd } from '../commands';
 import { FormError } from '../components/FormError';
 import { Section } from '../components/Section';
 import { isValidPin, pinErrorText } from './pin';
+import { PinField } from './PinField';
 
 type Outcome = { kind: 'saved' | 'removed' } | { kind: 'error'; text: string } | null;
 
@@ -50,22 +51,6 @@ export function KioskLockSection() {
     else void change(next);
   };
 
-  const pinInput = (id: string, label: string, value: string, set: (v: string) => void) => (
-    <div className="field">
-      <label htmlFor={id}>{label}</label>
-      <input
-        id={id}
-        className="input"
-        type="password"
-        inputMode="numeric"
-        autoComplete="off"
-        maxLength={12}
-        value={value}
-        onChange={(e) => set(e.target.value)}
-      />
-    </div>
-  );
-
   return (
     <Section icon={<KeyRound size={16} />} title={t('kiosk_lock.section')}>
       <p className="field-hint">{t('kiosk_lock.description')}</p>
@@ -73,9 +58,9 @@ export function KioskLockSection() {
         {hasPin === null ? '…' : hasPin ? t('kiosk_lock.status_set') : t('kiosk_lock.status_unset')}
       </p>
       <form className="page-stack" onSubmit={onSubmit}>
-        {hasPin && pinInput('pin-current', t('kiosk_lock.current_pin'), current, setCurrent)}
-        {pinInput('pin-new', t('kiosk_lock.new_pin'), next, setNext)}
-        {pinInput('pin-repeat', t('kiosk_lock.repeat_pin'), repeat, setRepeat)}
+        {hasPin && <PinField id="pin-current" label={t('kiosk_lock.current_pin')} value={current} onChange={setCurrent} />}
+        <PinField id="pin-new" label={t('kiosk_lock.new_pin')} value={next} onChange={setNext} />
+        <PinField id="pin-repeat" label={t('kiosk_lock.repeat_pin')} value={repeat} onChange={setRepeat} />
         <FormError message={outcome?.kind === 'error' ? outcome.text : null} />
         {outcome && outcome.kind !== 'error' && (
           <p className="field-hint" role="status">

@@ -5,6 +5,7 @@ import { ConfirmDialog } from '../components/ConfirmDialog';
 import { FormError } from '../components/FormError';
 import { cancelOperatorPin, submitOperatorPin, useOperatorGate } from './operatorGate';
 import { pinErrorText } from './pin';
+import { PinField } from './PinField';
 
 /** The operator PIN prompt of kiosk mode, with the exit shortcut for staff. Mounted once by the layout. */
 export function OperatorPinDialog() {
@@ -31,19 +32,7 @@ export function OperatorPinDialog() {
       onConfirm={() => void submitOperatorPin(pin)}
       onCancel={cancelOperatorPin}
     >
-      <div className="field">
-        <label htmlFor="operator-pin">{t('kiosk_lock.pin')}</label>
-        <input
-          id="operator-pin"
-          className="input"
-          type="password"
-          inputMode="numeric"
-          autoComplete="off"
-          maxLength={12}
-          value={pin}
-          onChange={(e) => setPin(e.target.value)}
-        />
-      </div>
+      <PinField id="operator-pin" label={t('kiosk_lock.pin')} value={pin} onChange={setPin} />
       <FormError message={message} />
       <p className="field-hint">{t('kiosk_lock.exit_hint')}</p>
     </ConfirmDialog>
