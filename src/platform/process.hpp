@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quorix::platform::process {
@@ -38,6 +39,23 @@ std::expected<Output, std::string> run(const std::string& program, const std::ve
 // Starts the program detached: it keeps running when the launcher ends, and nobody waits for it.
 std::expected<void, std::string> spawn_detached(const std::string& program, const std::vector<std::string>& args,
                                                 const Options& options = {});
+
+// A program started detached, watched for its end. Watching keeps no hold on the program:
+// it still runs on when the launcher ends. Copies share one watch.
+class Started {
+ public:
+  struct Watch;
+  explicit Started(std::shared_ptr<const Watch> watch) : watch_(std::move(watch)) {}
+  // False once the program has ended.
+  bool running() const;
+
+ private:
+  std::shared_ptr<const Watch> watch_;
+};
+
+// Starts the program as spawn_detached does, and tells later whether it still runs.
+std::expected<Started, std::string> spawn_watched(const std::string& program, const std::vector<std::string>& args,
+                                                  const Options& options = {});
 
 // The full path of the running executable.
 std::expected<std::filesystem::path, std::string> current_executable();

@@ -3,6 +3,7 @@
 #include "settings/flags.hpp"
 #include "settings/games.hpp"
 #include "settings/identity.hpp"
+#include "settings/operator_pin.hpp"
 #include "settings/sign_in.hpp"
 #include "settings/startup_entry.hpp"
 #include "settings/window_modes.hpp"
@@ -32,6 +33,10 @@ void register_commands(bridge::Table& t) {
   t.sync("read_cached_session", no_args(), read_cached_session);
   t.sync("write_cached_session", args<std::string>("json"), write_cached_session);
   t.sync("delete_cached_session", no_args(), delete_cached_session);
+
+  t.sync("has_operator_pin", no_args(), has_operator_pin);
+  t.sync("set_operator_pin", args<std::string, std::optional<std::string>>("pin", "currentPin"), set_operator_pin);
+  t.sync("verify_operator_pin", args<std::string>("pin"), verify_operator_pin);
 
   t.sync("read_game_info", args<std::string>("gameId"), [](const std::string& id) -> ordered_json {
     auto info = read_game_info(id);

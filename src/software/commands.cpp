@@ -62,6 +62,7 @@ void register_commands(bridge::Table& t) {
   t.sync("cancel_install", args<std::string>("id"), cancel_install);
 
   t.sync("launch_software", args<std::string>("exePath"), launch_software);
+  t.sync("running_programs", no_args(), running_programs);
   t.async("run_uninstaller", args<std::string, std::string>("id", "uninstallString"), run_uninstaller);
   t.sync("uninstall_steamvr", args<std::string>("installDir"), uninstall_steamvr);
 }

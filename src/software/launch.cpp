@@ -1,10 +1,12 @@
 #include "software/launch.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/text.hpp"
 #include "core/env.hpp"
 #include "platform/process.hpp"
+#include "software/launched_programs.hpp"
 #include "steamvr/vrserver.hpp"
 
 namespace quorix::software {
@@ -25,6 +27,8 @@ bool hot_folder_print_running() {
   return out && text::utf8_lossy(out->out).find("HotFolderPrint.exe") != std::string::npos;
 }
 
+std::vector<std::string> running_programs() { return launched::running_paths(); }
+
 std::expected<void, std::string> launch_software(const std::string& exe_path) {
   const auto expanded = env::expand_percent_vars(exe_path);
   if (!expanded) return std::unexpected(expanded.error());
@@ -33,10 +37,14 @@ std::expected<void, std::string> launch_software(const std::string& exe_path) {
   if (lower.find("vrstartup") != std::string::npos && steamvr::check_vrserver().value_or(false)) return {};
   if (lower.find("hotfolderprint") != std::string::npos && hot_folder_print_running()) return {};
 
+  // A game pressed twice, or from two windows, runs once.
+  if (launched::running(path)) return {};
+
   platform::process::Options options;
   options.no_window = false;
-  if (auto started = platform::process::spawn_detached(path, {}, options); !started)
-    return std::unexpected("Impossible de lancer " + path + " : " + started.error());
+  auto started = platform::process::spawn_watched(path, {}, options);
+  if (!started) return std::unexpected("Impossible de lancer " + path + " : " + started.error());
+  launched::remember(path, exe_path, std::move(*started));
   return {};
 }
 

@@ -8,8 +8,13 @@
 namespace quorix::software {
 
 // Starts the program at the (%NAME%-expanded) path, detached, with no arguments. SteamVR's
-// vrstartup and the hot-folder print program are not started a second time.
+// vrstartup, the hot-folder print program and a program it started that still runs are
+// not started a second time.
 std::expected<void, std::string> launch_software(const std::string& exe_path);
+
+// The paths, as the callers of launch_software wrote them, of the programs it started
+// that still run.
+std::vector<std::string> running_programs();
 
 // Whether DNP's hot-folder print program runs (tasklist finds HotFolderPrint.exe).
 bool hot_folder_print_running();

@@ -246,6 +246,138 @@ describe('operator', () => {
     });
   });
 
+  test('a game shows as running while its program runs, and pressing it then starts nothing', async () => {
+    const texts = {
+      fr: { install: 'Installer', play: 'Lancer', running: 'En cours d’exécution' },
+      en: { install: 'Install', play: 'Play', running: 'Running' },
+    };
+    for (const lng of ['fr', 'en']) {
+      // The demo program stays up this long, then ends by itself.
+      await scenario(`running-${lng}`, async (env) => {
+        const { page, host, shot } = env;
+        const text = texts[lng];
+        await page.addInitScript({
+          content: fakeShellScript((install, token) => {
+            window.__shell = install({ host: { token, events: true } });
+          }, host.token),
+        });
+        await openLibrary(env, lng);
+        await (await action(page, 'Neon Rally', text.install)).click();
+        await (await action(page, 'Neon Rally', text.play, INSTALL_TIMEOUT)).click();
+        const running = card(page, 'Neon Rally').getByRole('button', { name: text.running, exact: true });
+        await running.waitFor();
+        assert.equal(await running.isDisabled(), true);
+        await shot(`running-${lng}.png`);
+        await card(page, 'Neon Rally').press('Enter');
+        await card(page, 'Neon Rally').click({ force: true });
+        // The program's end is noticed: the card offers Play again.
+        await action(page, 'Neon Rally', text.play, 15_000);
+        assert.equal(await page.evaluate(() => window.__shell.called('launch_software')), 1, 'one program started');
+      }, { env: { QUORIX_DEMO_LINGER: '5' } });
+    }
+  });
+
+  test('in kiosk mode leaving it, uninstalling, changing a version and signing out ask for the operator PIN', async () => {
+    await scenario('kiosk-pin', async (env) => {
+      const { page, host, gameFile, dataFile, shot } = env;
+      await page.addInitScript({
+        content: fakeShellScript((install, token) => {
+          window.__shell = install({ host: { token, events: true } });
+        }, host.token),
+      });
+      await openLibrary(env, 'en');
+      await (await action(page, 'Neon Rally', 'Install')).click();
+      await action(page, 'Neon Rally', 'Play', INSTALL_TIMEOUT);
+
+      await page.getByRole('link', { name: 'Settings', exact: true }).click();
+      await expectPath(page, '/settings');
+      const lock = page.getByRole('region', { name: 'Kiosk lock' });
+      await lock.getByLabel('New PIN', { exact: true }).fill('2468');
+      await lock.getByLabel('New PIN again', { exact: true }).fill('2486');
+      await lock.getByRole('button', { name: 'Save the PIN' }).click();
+      await lock.getByRole('alert').filter({ hasText: 'The two PINs differ' }).waitFor();
+      await lock.getByLabel('New PIN again', { exact: true }).fill('2468');
+      await lock.getByRole('button', { name: 'Save the PIN' }).click();
+      await lock.getByText('A PIN is set').waitFor();
+      assert.equal((await fs.readFile(dataFile('operator_pin.bin'))).includes('2468'), false, 'the PIN is not kept in the clear');
+      await shot('kiosk-lock-settings-en.png');
+
+      const kiosk = page.getByRole('switch', { name: 'Mode kiosk', exact: true });
+      const dialog = page.getByRole('alertdialog', { name: 'Operator PIN' });
+      await kiosk.click();
+      await page.locator('.titlebar').waitFor({ state: 'detached' });
+
+      // Leaving kiosk mode: a wrong PIN and a cancel keep it on; the exit shortcut is shown to staff.
+      await kiosk.click();
+      await dialog.getByText('Leave kiosk mode: Ctrl+Shift+K').waitFor();
+      await dialog.getByLabel('PIN', { exact: true }).fill('1111');
+      await dialog.getByRole('button', { name: 'Confirm' }).click();
+      await dialog.getByRole('alert').filter({ hasText: 'Wrong PIN' }).waitFor();
+      await shot('kiosk-pin-wrong-en.png');
+      await page.keyboard.press('Escape');
+      await dialog.waitFor({ state: 'detached' });
+      assert.equal(await kiosk.getAttribute('aria-checked'), 'true');
+
+      // Signing out, cancelled.
+      await page.getByRole('button', { name: 'Se déconnecter' }).click();
+      await dialog.waitFor();
+      await dialog.getByRole('button', { name: 'Cancel' }).click();
+      await dialog.waitFor({ state: 'detached' });
+      await expectPath(page, '/settings');
+
+      // The exit shortcut asks too.
+      await page.keyboard.press('Control+Shift+K');
+      await dialog.waitFor();
+      await page.keyboard.press('Escape');
+      await dialog.waitFor({ state: 'detached' });
+      assert.equal(await kiosk.getAttribute('aria-checked'), 'true');
+
+      // Uninstalling and choosing another version: cancelled, nothing changes on the machine.
+      await page.getByRole('link', { name: 'My Library', exact: true }).click();
+      await expectPath(page, '/');
+      await card(page, 'Neon Rally').getByRole('button', { name: 'Uninstall' }).click();
+      await page.getByRole('alertdialog', { name: 'Uninstall "Neon Rally"?' }).getByRole('button', { name: 'Uninstall' }).click();
+      await dialog.waitFor();
+      await page.keyboard.press('Escape');
+      await dialog.waitFor({ state: 'detached' });
+      assert.equal(await exists(gameFile('neon-rally', 'game.json')), true, 'the game stays');
+      await card(page, 'Neon Rally').getByRole('button', { name: 'Choose a version' }).click();
+      await card(page, 'Neon Rally').getByRole('menuitem', { name: /^v1\.0\.0/ }).click();
+      await dialog.waitFor();
+      await page.keyboard.press('Escape');
+      await dialog.waitFor({ state: 'detached' });
+      await action(page, 'Neon Rally', 'Play');
+      assert.equal(await page.evaluate(() => window.__shell.called('download_and_extract_zip')), 1, 'no second download');
+
+      // The right PIN lets the operator uninstall, then leave kiosk mode.
+      await card(page, 'Neon Rally').getByRole('button', { name: 'Uninstall' }).click();
+      await page.getByRole('alertdialog', { name: 'Uninstall "Neon Rally"?' }).getByRole('button', { name: 'Uninstall' }).click();
+      await dialog.getByLabel('PIN', { exact: true }).fill('2468');
+      await page.keyboard.press('Enter');
+      await action(page, 'Neon Rally', 'Install');
+      assert.equal(await exists(gameFile('neon-rally')), false);
+      await page.getByRole('switch', { name: 'Kiosk mode' }).click({ force: true });
+      await dialog.getByLabel('PIN', { exact: true }).fill('2468');
+      await dialog.getByRole('button', { name: 'Confirm' }).click();
+      await page.locator('.titlebar').waitFor();
+
+      // The same prompt in French.
+      await page.getByRole('link', { name: 'Settings', exact: true }).click();
+      await page.getByLabel('Language').selectOption('fr');
+      await kiosk.click();
+      await page.locator('.titlebar').waitFor({ state: 'detached' });
+      await kiosk.click();
+      const prompt = page.getByRole('alertdialog', { name: 'Code opérateur' });
+      await prompt.getByText('Sortie du mode kiosk : Ctrl+Shift+K').waitFor();
+      await shot('kiosk-pin-fr.png');
+      await prompt.getByLabel('Code PIN', { exact: true }).fill('2468');
+      await prompt.getByRole('button', { name: 'Valider' }).click();
+      await page.locator('.titlebar').waitFor();
+      await page.getByRole('region', { name: 'Verrouillage du mode kiosk' }).getByText('Un code PIN est défini').waitFor();
+      await shot('kiosk-lock-settings-fr.png');
+    });
+  });
+
   test('a failed update install says why in the banner', async () => {
     await scenario('update-error', async ({ page, url, api, host, shot }) => {
       await page.addInitScript({

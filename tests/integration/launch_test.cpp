@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 
@@ -41,6 +42,43 @@ TEST_F(Launch, StartsTheExpandedPathDetachedAndReturnsAtOnce) {
   // Still running after the command answered, and in a session of its own.
   EXPECT_EQ(::kill(pid, 0), 0);
   EXPECT_EQ(::getsid(pid), pid);
+}
+
+TEST_F(Launch, KnowsWhichStartedProgramsRunAndStartsEachOnlyOnce) {
+  // Each program notes every start, then runs until its stop file appears.
+  const auto program = [&](const std::string& game) {
+    const auto folder = games_folder() / game;
+    write_program(folder / "Game.exe", "echo started >> '" + (folder / "starts").string() + "'\nwhile [ ! -e '" +
+                                           (folder / "stop").string() + "' ]; do sleep 0.05; done\n");
+    return "%LOCALAPPDATA%/Quorix/Games/" + game + "/Game.exe";
+  };
+  const auto starts = [&](const std::string& game) { return read(games_folder() / game / "starts"); };
+  const auto running = [] {
+    auto list = invoke_ok("running_programs").get<std::vector<std::string>>();
+    std::ranges::sort(list);
+    return list;
+  };
+  const std::string a = program("alpha"), b = program("beta");
+
+  EXPECT_EQ(running(), std::vector<std::string>{});
+  ASSERT_TRUE(invoke_ok("launch_software", {{"exePath", a}}).is_null());
+  ASSERT_TRUE(wait_until([&] { return starts("alpha") == "started\n"; }));
+  ASSERT_TRUE(invoke_ok("launch_software", {{"exePath", a}}).is_null());
+  ASSERT_TRUE(invoke_ok("launch_software", {{"exePath", b}}).is_null());
+  ASSERT_TRUE(wait_until([&] { return starts("beta") == "started\n"; }));
+  EXPECT_EQ(starts("alpha"), "started\n") << "a second press started a second copy";
+  EXPECT_EQ(running(), (std::vector<std::string>{a, b}));
+
+  // Once it has ended, the program is no longer listed and starts again.
+  write(games_folder() / "alpha" / "stop", "");
+  ASSERT_TRUE(wait_until([&] { return running() == std::vector<std::string>{b}; }));
+  fs::remove(games_folder() / "alpha" / "stop");
+  ASSERT_TRUE(invoke_ok("launch_software", {{"exePath", a}}).is_null());
+  ASSERT_TRUE(wait_until([&] { return starts("alpha") == "started\nstarted\n"; }));
+
+  write(games_folder() / "alpha" / "stop", "");
+  write(games_folder() / "beta" / "stop", "");
+  EXPECT_TRUE(wait_until([&] { return running().empty(); }));
 }
 
 TEST_F(Launch, SkipsProgramsThatAlreadyRun) {

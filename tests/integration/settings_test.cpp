@@ -337,3 +337,50 @@ TEST_F(Settings, PathsCarryingANulAreRefusedBeforeAnyHandlerRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Settings, OperatorPinIsKeptSealedNeedsTheCurrentOneAndSlowsGuessing) {
+  const auto set = [](const std::string& pin, const json& current) {
+    return invoke("set_operator_pin", {{"pin", pin}, {"currentPin", current}});
+  };
+  EXPECT_EQ(invoke_ok("has_operator_pin"), false);
+  EXPECT_EQ(invoke_ok("verify_operator_pin", {{"pin", "0000"}}), true);  // nothing to guard yet
+
+  for (const char* bad : {"123", "12a4", "1234567890123"}) {
+    auto r = set(bad, nullptr);
+    ASSERT_FALSE(r.has_value()) << bad;
+    EXPECT_EQ(r.error(), "Le code PIN doit contenir de 4 à 12 chiffres");
+  }
+  ASSERT_TRUE(set("2468", nullptr).has_value());
+  EXPECT_EQ(invoke_ok("has_operator_pin"), true);
+  const auto stored = read(data_folder() / "operator_pin.bin");
+  EXPECT_EQ(stored.find("2468"), std::string::npos);
+  EXPECT_EQ(stored.find("pbkdf2"), std::string::npos);  // sealed, not even the record's layout shows
+  EXPECT_EQ(invoke_ok("verify_operator_pin", {{"pin", "2468"}}), true);
+  EXPECT_EQ(invoke_ok("verify_operator_pin", {{"pin", "1357"}}), false);
+
+  // Changing or removing it needs the current PIN.
+  for (const json& current : {json(nullptr), json("1357")}) {
+    auto r = set("9999", current);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error(), "Code PIN actuel incorrect");
+    EXPECT_FALSE(set("", current).has_value());
+  }
+  EXPECT_EQ(invoke_ok("verify_operator_pin", {{"pin", "2468"}}), true);
+  ASSERT_TRUE(set("97531", "2468").has_value());
+  EXPECT_EQ(invoke_ok("verify_operator_pin", {{"pin", "2468"}}), false);
+  ASSERT_TRUE(set("", "97531").has_value());
+  EXPECT_EQ(invoke_ok("has_operator_pin"), false);
+  EXPECT_FALSE(fs::exists(data_folder() / "operator_pin.bin"));
+
+  // After five wrong guesses even the right PIN waits.
+  ASSERT_TRUE(set("2468", nullptr).has_value());
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(invoke_ok("verify_operator_pin", {{"pin", "0000"}}), false);
+  auto locked = invoke("verify_operator_pin", {{"pin", "2468"}});
+  ASSERT_FALSE(locked.has_value());
+  EXPECT_TRUE(std::regex_match(locked.error(), std::regex("Trop d'essais\\. Réessayez dans (30|29) s")))
+      << locked.error();
+}
+
+}  // namespace

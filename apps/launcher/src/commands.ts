@@ -192,6 +192,10 @@ export const commands = {
   }>(),
   cancel_install: command<{ id: string }>(),
   launch_software: command<{ exePath: string }>(),
+  running_programs: command<NoArgs, string[]>(),
+  has_operator_pin: command<NoArgs, boolean>(),
+  set_operator_pin: command<{ pin: string; currentPin: string | null }>(),
+  verify_operator_pin: command<{ pin: string }, boolean>(),
   run_uninstaller: command<{ id: string; uninstallString: string }>(),
   uninstall_steamvr: command<{ installDir: string }>(),
 

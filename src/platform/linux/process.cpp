@@ -11,8 +11,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <memory>
 #include <thread>
 #include <utility>
 
@@ -304,15 +306,32 @@ void Child::kill() {
   system_->kill_group();
 }
 
-std::expected<void, std::string> spawn_detached(const std::string& program, const std::vector<std::string>& args,
-                                                const Options& options) {
+struct Started::Watch {
+  std::atomic<bool> ended = false;
+};
+
+bool Started::running() const { return !watch_->ended.load(); }
+
+std::expected<Started, std::string> spawn_watched(const std::string& program, const std::vector<std::string>& args,
+                                                  const Options& options) {
   auto pid = spawn(program, args, options.working_dir, options.env, {null_stream, null_stream, null_stream}, true);
   if (!pid) return std::unexpected(pid.error());
-  std::thread([pid = *pid] {
+  auto watch = std::make_shared<Started::Watch>();
+  // The reaper is the only one to wait for the program, so its end is known without a
+  // process id that the system could give to another program later.
+  std::thread([pid = *pid, watch] {
     int status;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    watch->ended = true;
   }).detach();
+  return Started(std::move(watch));
+}
+
+std::expected<void, std::string> spawn_detached(const std::string& program, const std::vector<std::string>& args,
+                                                const Options& options) {
+  auto started = spawn_watched(program, args, options);
+  if (!started) return std::unexpected(started.error());
   return {};
 }
 

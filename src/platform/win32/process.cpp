@@ -318,13 +318,29 @@ std::optional<int> Child::wait(std::chrono::milliseconds limit) {
 
 void Child::kill() { ::TerminateJobObject(system_->job.get(), killed_code); }
 
-std::expected<void, std::string> spawn_detached(const std::string& program, const std::vector<std::string>& args,
-                                                const Options& options) {
+struct Started::Watch {
+  Handle process;
+};
+
+bool Started::running() const { return ::WaitForSingleObject(watch_->process.get(), 0) == WAIT_TIMEOUT; }
+
+std::expected<Started, std::string> spawn_watched(const std::string& program, const std::vector<std::string>& args,
+                                                  const Options& options) {
   auto pi = create_process(program, args, options.working_dir, options.env, DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP,
                            std::nullopt);
   if (!pi) return std::unexpected(pi.error());
   ::CloseHandle(pi->hThread);
-  ::CloseHandle(pi->hProcess);
+  // Holding the process handle keeps its end readable without a process id that the
+  // system could give to another program later.
+  auto watch = std::make_shared<Started::Watch>();
+  watch->process = Handle(pi->hProcess);
+  return Started(std::move(watch));
+}
+
+std::expected<void, std::string> spawn_detached(const std::string& program, const std::vector<std::string>& args,
+                                                const Options& options) {
+  auto started = spawn_watched(program, args, options);
+  if (!started) return std::unexpected(started.error());
   return {};
 }
 

@@ -14,13 +14,14 @@ const UI_TIMEOUT = 15_000;
 
 /**
  * @param {{ apiPort: number, uiDir: string, browser: import('playwright-core').Browser }} run
- * @returns {(name: string, body: (env: any) => Promise<void>, options?: { machines?: number }) => Promise<void>}
+ * @returns {(name: string, body: (env: any) => Promise<void>, options?: { machines?: number, env?: Record<string, string> }) => Promise<void>}
  */
 export function scenarioRunner(run) {
-  return async function scenario(name, body, { machines = 1 } = {}) {
+  // `env` is added to each machine's environment, and so to the programs it starts.
+  return async function scenario(name, body, { machines = 1, env: machineEnv = {} } = {}) {
     // Each machine keeps its own sign-in (machine token, cached session), as venue PCs do.
     const hosts = [];
-    for (let i = 0; i < machines; i++) hosts.push(await startHeadless(run.uiDir));
+    for (let i = 0; i < machines; i++) hosts.push(await startHeadless(run.uiDir, machineEnv));
     const host = hosts[0];
     const uiOrigin = hosts.map((h) => h.origin).join(',');
     const dbDir = await tempDir('db');
@@ -96,7 +97,7 @@ export function scenarioRunner(run) {
 /**
  * What the scenarios of one suite share, set up by the suite's before hook and ended by
  * its after hook: a free port for the API server, the UI built for that origin, Chromium.
- * @returns {(name: string, body: (env: any) => Promise<void>, options?: { machines?: number }) => Promise<void>}
+ * @returns {(name: string, body: (env: any) => Promise<void>, options?: { machines?: number, env?: Record<string, string> }) => Promise<void>}
  */
 export function suiteScenarios() {
   let scenario;

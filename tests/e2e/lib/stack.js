@@ -39,9 +39,9 @@ export async function buildUi(apiOrigin) {
 
 /**
  * quorix-headless serving `staticDir`, with APPDATA, LOCALAPPDATA and HOME in a fresh
- * folder and the sim stand-ins first on PATH.
+ * folder and the sim stand-ins first on PATH; `env` adds to its environment.
  */
-export async function startHeadless(staticDir) {
+export async function startHeadless(staticDir, env = {}) {
   if (!existsSync(HEADLESS_BIN)) throw new Error(`${HEADLESS_BIN} is missing: build it with "cmake -S . -B build && cmake --build build"`);
   const home = await tempDir('machine');
   const appData = path.join(home, 'AppData', 'Roaming');
@@ -55,6 +55,7 @@ export async function startHeadless(staticDir) {
       APPDATA: appData,
       LOCALAPPDATA: localAppData,
       PATH: `${SIM_BIN}${path.delimiter}${process.env.PATH ?? ''}`,
+      ...env,
     },
     marker: 'QUORIX_HEADLESS_READY',
   });

@@ -1,4 +1,4 @@
-// Demo content: game covers, game archives whose program records how it was
+// Demo content: game covers (initials only: the card shows the name beneath), game archives whose program records how it was
 // started, and small software files.
 
 import { makeZip } from './zip.js';
@@ -14,8 +14,7 @@ export function coverSvg(name, hue) {
     <stop offset="0" stop-color="hsl(${hue},70%,45%)"/><stop offset="1" stop-color="hsl(${(hue + 60) % 360},70%,20%)"/>
   </linearGradient></defs>
   <rect width="640" height="360" fill="url(#g)"/>
-  <text x="320" y="200" font-family="sans-serif" font-size="120" font-weight="700" fill="#fff" fill-opacity="0.9" text-anchor="middle">${esc(initials)}</text>
-  <text x="320" y="320" font-family="sans-serif" font-size="32" fill="#fff" text-anchor="middle">${esc(name)}</text>
+  <text x="320" y="220" font-family="sans-serif" font-size="120" font-weight="700" fill="#fff" fill-opacity="0.9" text-anchor="middle">${esc(initials)}</text>
 </svg>
 `;
 }

@@ -2,6 +2,7 @@ import { useEffect, useEffectEvent } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { desktopWindow, invokeTolerant, isInLauncher, registerShortcut } from '../bridge';
 import { cmd } from '../commands';
+import { switchKioskMode } from '../session/kiosk';
 import { useSessionStore } from '../stores/sessionStore';
 
 const LEAVE_KIOSK_SHORTCUT = 'Ctrl+Shift+K';
@@ -36,10 +37,7 @@ export function KioskController() {
     if (!kiosk) return;
     let unregister: (() => void) | null = null;
     let cancelled = false;
-    void registerShortcut(LEAVE_KIOSK_SHORTCUT, () => {
-      void invokeTolerant(cmd.apply_kiosk_mode, { enabled: false });
-      useSessionStore.getState().setIsKioskMode(false);
-    }).then((off) => {
+    void registerShortcut(LEAVE_KIOSK_SHORTCUT, () => void switchKioskMode(false)).then((off) => {
       if (cancelled) off();
       else unregister = off;
     });

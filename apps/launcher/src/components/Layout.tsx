@@ -5,6 +5,7 @@ import { Outlet } from 'react-router-dom';
 import { queryClient } from '../api/queryClient';
 import { desktopUpdater } from '../bridge';
 import { useConnectivityMonitor } from '../connectivity/useConnectivityMonitor';
+import { OperatorPinDialog } from '../kioskLock/OperatorPinDialog';
 import { useSessionStore } from '../stores/sessionStore';
 import { useUpdateStore } from '../stores/updateStore';
 import { CalibrationGlobal } from './CalibrationGlobal';
@@ -55,6 +56,7 @@ export default function Layout() {
             </main>
           </div>
           {!kiosk && <TrackerStatusStrip />}
+          <OperatorPinDialog />
         </div>
       </LazyMotion>
     </QueryClientProvider>

@@ -4,7 +4,6 @@ import {
   CircleCheck,
   CloudOff,
   Download,
-  Gamepad2,
   LoaderCircle,
   Play,
   Trash2,
@@ -13,8 +12,9 @@ import {
 import { useState, type KeyboardEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import { ConfirmDialog } from '../components/ConfirmDialog';
-import { canUninstall, cardAction, isBusy, LAUNCHING, isClickable, versionBadge, type ActionKind, type CardAction } from './card';
+import { canUninstall, cardAction, isBusy, LAUNCHING, RUNNING, isClickable, versionBadge, type ActionKind, type CardAction } from './card';
 import { isValidGameId } from './gameId';
+import { GameCover } from './GameCover';
 import type { CardStatus, Game, Manifest } from './types';
 import { VersionMenu } from './VersionMenu';
 
@@ -24,6 +24,8 @@ interface Props {
   manifest: Manifest | null;
   offline: boolean;
   launching: boolean;
+  /** The game's program, started by the launcher, still runs. */
+  running: boolean;
   onInstall(game: Game): void;
   onInstallVersion(game: Game, version: string): void;
   onLaunch(game: Game, launchExe: string): void;
@@ -56,15 +58,15 @@ function StatusBadge({ status }: { status: CardStatus | undefined }) {
 }
 
 /** One game of the library: its cover, versions and the one main action for its state. */
-export function GameCard({ game, status: computed, manifest, offline, launching, onInstall, onInstallVersion, onLaunch, onUninstall }: Props) {
+export function GameCard({ game, status: computed, manifest, offline, launching, running, onInstall, onInstallVersion, onLaunch, onUninstall }: Props) {
   const { t } = useTranslation();
   // Judged here too, so that no control of the card uses the id before its status is known.
   const valid = isValidGameId(game.id);
   const status: CardStatus | undefined = valid ? computed : { kind: 'invalid' };
   const [confirming, setConfirming] = useState(false);
-  const action = launching ? LAUNCHING : cardAction(status, manifest, offline);
+  const action = running ? RUNNING : launching ? LAUNCHING : cardAction(status, manifest, offline);
   const clickable = isClickable(action);
-  const busy = launching || isBusy(status);
+  const busy = running || launching || isBusy(status);
   const label = actionLabel(action, t);
   const Icon = ACTION_ICONS[action.kind];
 
@@ -85,14 +87,14 @@ export function GameCard({ game, status: computed, manifest, offline, launching,
       className={`game-card${clickable ? ` clickable ${action.kind}` : ''}`}
       aria-label={game.name}
       data-testid={`game-${game.id}`}
-      data-status={launching ? 'launching' : (status?.kind ?? 'none')}
+      data-status={running ? 'running' : launching ? 'launching' : (status?.kind ?? 'none')}
       aria-busy={busy}
       tabIndex={clickable ? 0 : undefined}
       onClick={clickable ? run : undefined}
       onKeyDown={onKeyDown}
     >
       <div className="game-cover">
-        {valid && game.cover_url ? <img src={game.cover_url} alt="" draggable={false} /> : <Gamepad2 size={48} className="cover-placeholder" />}
+        <GameCover url={valid ? game.cover_url : null} />
 
         <div className="card-corner left">
           {valid && !offline && !busy && <VersionMenu gameId={game.id} localVersion={status?.localVersion} onChoose={(v) => onInstallVersion(game, v)} />}
@@ -112,7 +114,7 @@ export function GameCard({ game, status: computed, manifest, offline, launching,
           )}
         </div>
         <div className="card-corner right">
-          <StatusBadge status={status} />
+          {running ? <Play size={16} className="status-badge ok" aria-hidden /> : <StatusBadge status={status} />}
         </div>
 
         {clickable && Icon && (

@@ -21,6 +21,9 @@ const ELLIPSIS = '…';
 /** A game being started: busy, so that a second press cannot start a second copy. */
 export const LAUNCHING: CardAction = { kind: 'busy', labelKey: 'library.launching' };
 
+/** A game the launcher started that still runs: Play again would start a second copy. */
+export const RUNNING: CardAction = { kind: 'busy', labelKey: 'library.running' };
+
 export function isClickable(action: CardAction): boolean {
   return action.kind === 'play' || action.kind === 'install' || action.kind === 'update';
 }

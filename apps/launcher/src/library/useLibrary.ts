@@ -2,6 +2,7 @@ import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { errorText, listen } from '../bridge';
 import { ev } from '../commands';
+import { requireOperator } from '../kioskLock/operatorGate';
 import { switchKioskMode } from '../session/kiosk';
 import { useSessionStore } from '../stores/sessionStore';
 import {
@@ -16,9 +17,11 @@ import {
 } from './commands';
 import { createProgressCoalescer } from './progressCoalescer';
 import { INVALID_GAME_ID, isValidGameId } from './gameId';
+import { executablePath } from './paths';
 import { gamesQuery, manifestQuery } from './queries';
 import { afterInstallEvent, computeStatus, withProgress } from './status';
 import { gameFromInfo, type CardStatus, type Game, type Manifest } from './types';
+import { useRunningPrograms } from './useRunningPrograms';
 
 type Statuses = Record<string, CardStatus>;
 
@@ -47,6 +50,7 @@ export function useLibrary() {
   // Read at once by a second press in the same frame, before the busy card is drawn.
   const starting = useRef(new Set<string>());
   const loadedOnce = useRef(false);
+  const programs = useRunningPrograms();
 
   const offline = storeOffline || (catalogue.isError && !catalogue.data?.length);
   const games = useMemo(() => (offline ? localList : (catalogue.data ?? [])), [offline, localList, catalogue.data]);
@@ -207,8 +211,8 @@ export function useLibrary() {
   );
 
   const installVersion = useCallback(
-    (game: Game, version: string) => {
-      if (latest.current.offline) return;
+    async (game: Game, version: string) => {
+      if (latest.current.offline || !(await requireOperator())) return;
       void runInstall(game, () => manifestOf(game.id, version));
     },
     [runInstall, manifestOf],
@@ -231,18 +235,33 @@ export function useLibrary() {
           setStatus(game.id, { kind: 'error', error: errorText(e) });
           return;
         }
+        void programs.check();
         await new Promise((resolve) => setTimeout(resolve, LAUNCH_SETTLE_MS));
       } finally {
         starting.current.delete(game.id);
         setLaunching(new Set(starting.current));
       }
     },
-    [setStatus],
+    [setStatus, programs],
+  );
+
+  /** Whether the game's program, as its card would start it, still runs. */
+  const isRunning = useCallback(
+    (gameId: string) => {
+      const launchExe = statuses[gameId]?.launchExe;
+      if (!launchExe || programs.running.size === 0) return false;
+      try {
+        return programs.running.has(executablePath(gameId, launchExe));
+      } catch {
+        return false;
+      }
+    },
+    [statuses, programs.running],
   );
 
   const uninstall = useCallback(
     async (game: Game) => {
-      if (!isValidGameId(game.id)) return;
+      if (!isValidGameId(game.id) || !(await requireOperator())) return;
       setStatus(game.id, { kind: 'uninstalling' });
       try {
         await removeGame(game.id);
@@ -262,6 +281,7 @@ export function useLibrary() {
     statuses,
     refreshing,
     launching,
+    isRunning,
     onRefresh,
     install,
     installVersion,

@@ -1,7 +1,10 @@
 import { CloudOff, LoaderCircle, RefreshCw, WifiOff } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
+import { useMemo, useState } from 'react';
 import { GameCard } from '../library/GameCard';
+import { LibraryToolbar } from '../library/LibraryToolbar';
 import { useLibrary } from '../library/useLibrary';
+import { DEFAULT_VIEW, visibleGames } from '../library/view';
 import { useSessionStore } from '../stores/sessionStore';
 
 /** Start page: the organization's games on this machine, or the installed ones while offline. */
@@ -10,6 +13,8 @@ export default function LibraryPage() {
   const kiosk = useSessionStore((s) => s.isKioskMode);
   const library = useLibrary();
   const { games, offline, statuses, manifests } = library;
+  const [view, setView] = useState(DEFAULT_VIEW);
+  const shown = useMemo(() => visibleGames(games, statuses, view), [games, statuses, view]);
 
   if (library.loading) {
     return (
@@ -57,8 +62,11 @@ export default function LibraryPage() {
           </div>
         )
       ) : (
+        <>
+          <LibraryToolbar view={view} onChange={setView} shown={shown.length} total={games.length} />
+          {shown.length === 0 && <p className="library-empty muted">{t('library_view.no_match')}</p>}
         <div className="game-grid">
-          {games.map((game) => (
+          {shown.map((game) => (
             <GameCard
               key={game.id}
               game={game}
@@ -66,13 +74,15 @@ export default function LibraryPage() {
               manifest={manifests[game.id] ?? null}
               offline={offline}
               launching={library.launching.has(game.id)}
+              running={library.isRunning(game.id)}
               onInstall={library.install}
-              onInstallVersion={library.installVersion}
+              onInstallVersion={(g, v) => void library.installVersion(g, v)}
               onLaunch={(g, exe) => void library.launch(g, exe)}
               onUninstall={(g) => void library.uninstall(g)}
             />
           ))}
         </div>
+        </>
       )}
     </div>
   );

@@ -1,4 +1,5 @@
 import { useTranslation } from 'react-i18next';
+import { KioskLockSection } from '../kioskLock/KioskLockSection';
 import { AccountSection } from '../settings/AccountSection';
 import { ApplicationSection } from '../settings/ApplicationSection';
 import { SessionSection } from '../settings/SessionSection';
@@ -19,6 +20,7 @@ export default function SettingsPage() {
         </div>
         <div className="page-stack">
           <StartupSection />
+          <KioskLockSection />
           <SessionSection />
         </div>
       </div>

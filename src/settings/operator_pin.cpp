@@ -1,0 +1,150 @@
+#include "settings/operator_pin.hpp"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <filesystem>
+#include <mutex>
+#include <vector>
+
+#include "base/text.hpp"
+#include "core/files.hpp"
+#include "core/folders.hpp"
+#include "platform/data_protection.hpp"
+#include "platform/hmac.hpp"
+#include "platform/random.hpp"
+#include "settings/pin_hash.hpp"
+
+namespace quorix::settings {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view scheme = "pbkdf2-sha256";
+constexpr std::uint32_t iterations = 100'000;
+// A record is only read from a sealed file, but its iteration count still decides how
+// long a check runs.
+constexpr std::uint32_t most_iterations = 2'000'000;
+
+std::vector<std::string_view> fields(std::string_view record) {
+  std::vector<std::string_view> out;
+  for (std::size_t start = 0;;) {
+    const auto end = record.find('$', start);
+    out.push_back(record.substr(start, end - start));
+    if (end == std::string_view::npos) return out;
+    start = end + 1;
+  }
+}
+
+fs::path pin_file() { return folders::data_folder() / "operator_pin.bin"; }
+
+std::string hash_hex(std::string_view pin, std::string_view salt, std::uint32_t rounds) {
+  const auto hash = pbkdf2_sha256(pin, salt, rounds);
+  return text::to_hex(hash.data(), hash.size());
+}
+
+std::optional<std::string> read_record() {
+  auto bytes = files::read(pin_file());
+  if (!bytes) return std::nullopt;
+  auto plain = platform::data_protection::unprotect(*bytes);
+  if (!plain || plain->empty()) return std::nullopt;
+  return *plain;
+}
+
+struct Guard {
+  std::mutex lock;
+  PinAttempts attempts;
+};
+
+Guard& guard() {
+  static Guard g;
+  return g;
+}
+
+std::string locked_text(std::chrono::seconds wait) { return pin_locked_message + std::to_string(wait.count()) + " s"; }
+
+// One counted attempt against the stored record; the guard's lock is held.
+std::expected<bool, std::string> attempt(Guard& g, const std::string& record, std::string_view pin) {
+  const auto now = PinAttempts::Clock::now();
+  if (auto wait = g.attempts.wait_at(now); wait.count() > 0) return std::unexpected(locked_text(wait));
+  if (pin_matches(record, pin)) {
+    g.attempts.succeeded();
+    return true;
+  }
+  g.attempts.failed_at(now);
+  return false;
+}
+
+}  // namespace
+
+std::chrono::seconds PinAttempts::wait_at(Clock::time_point now) const {
+  if (now >= blocked_until_) return std::chrono::seconds(0);
+  return std::chrono::ceil<std::chrono::seconds>(blocked_until_ - now);
+}
+
+void PinAttempts::failed_at(Clock::time_point now) {
+  ++failures_;
+  if (failures_ < pin_free_attempts) return;
+  const int doublings = std::min(failures_ - pin_free_attempts, 16);
+  blocked_until_ = now + std::min(pin_first_wait * (1 << doublings), pin_longest_wait);
+}
+
+void PinAttempts::succeeded() {
+  failures_ = 0;
+  blocked_until_ = {};
+}
+
+bool is_valid_pin(std::string_view pin) {
+  return pin.size() >= 4 && pin.size() <= 12 && std::ranges::all_of(pin, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string pin_record(std::string_view pin) {
+  std::array<unsigned char, 16> salt_bytes{};
+  platform::random::fill(salt_bytes.data(), salt_bytes.size());
+  const std::string salt = text::to_hex(salt_bytes.data(), salt_bytes.size());
+  return std::string(scheme) + "$" + std::to_string(iterations) + "$" + salt + "$" + hash_hex(pin, salt, iterations);
+}
+
+bool pin_matches(std::string_view record, std::string_view pin) {
+  const auto parts = fields(record);
+  if (parts.size() != 4 || parts[0] != scheme || parts[2].empty() || parts[3].size() != 64) return false;
+  std::uint32_t rounds = 0;
+  const auto& count = parts[1];
+  auto [end, ec] = std::from_chars(count.data(), count.data() + count.size(), rounds);
+  if (ec != std::errc() || end != count.data() + count.size() || rounds == 0 || rounds > most_iterations) return false;
+  return platform::equal_in_constant_time(hash_hex(pin, parts[2], rounds), parts[3]);
+}
+
+bool has_operator_pin() { return read_record().has_value(); }
+
+std::expected<void, std::string> set_operator_pin(const std::string& pin, const std::optional<std::string>& current) {
+  if (!pin.empty() && !is_valid_pin(pin)) return std::unexpected(pin_format_message);
+  auto& g = guard();
+  std::lock_guard held(g.lock);
+  if (auto record = read_record()) {
+    auto ok = attempt(g, *record, current.value_or(""));
+    if (!ok) return std::unexpected(ok.error());
+    if (!*ok) return std::unexpected(pin_current_wrong_message);
+  }
+  if (pin.empty()) {
+    std::error_code ec;
+    fs::remove(pin_file(), ec);
+    if (ec) return std::unexpected(ec.message());
+    return {};
+  }
+  if (auto made = files::ensure_folder(folders::data_folder()); !made) return made;
+  auto sealed = platform::data_protection::protect(pin_record(pin));
+  if (!sealed) return std::unexpected(sealed.error());
+  return files::write_atomic(pin_file(), *sealed);
+}
+
+std::expected<bool, std::string> verify_operator_pin(const std::string& pin) {
+  auto& g = guard();
+  std::lock_guard held(g.lock);
+  auto record = read_record();
+  if (!record) return true;
+  return attempt(g, *record, pin);
+}
+
+}  // namespace quorix::settings
