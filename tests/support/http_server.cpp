@@ -1,32 +1,68 @@
 #include "http_server.hpp"
 
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <stdexcept>
 
 namespace quorix::test {
 
+namespace {
+
+// The few calls that differ between Winsock and BSD sockets. The Windows test programs
+// are 64-bit, where a SOCKET is an index that fits the int the server keeps.
+#ifdef _WIN32
+constexpr int no_sigpipe = 0;
+int new_socket() {
+  WSADATA data;
+  ::WSAStartup(MAKEWORD(2, 2), &data);
+  return static_cast<int>(::socket(AF_INET, SOCK_STREAM, 0));
+}
+int accept_client(int listener) { return static_cast<int>(::accept(static_cast<SOCKET>(listener), nullptr, nullptr)); }
+int wait_readable(int s, int ms) {
+  WSAPOLLFD p{static_cast<SOCKET>(s), POLLIN, 0};
+  return ::WSAPoll(&p, 1, ms);
+}
+void close_socket(int s) { ::closesocket(static_cast<SOCKET>(s)); }
+void end_sending(int s) { ::shutdown(static_cast<SOCKET>(s), SD_SEND); }
+#else
+constexpr int no_sigpipe = MSG_NOSIGNAL;
+int new_socket() { return ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0); }
+int accept_client(int listener) { return ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC); }
+int wait_readable(int s, int ms) {
+  pollfd p{s, POLLIN, 0};
+  return ::poll(&p, 1, ms);
+}
+void close_socket(int s) { ::close(s); }
+void end_sending(int s) { ::shutdown(s, SHUT_WR); }
+#endif
+
+}  // namespace
+
 HttpServer::HttpServer() {
-  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  listener_ = new_socket();
   int one = 1;
-  ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&one), sizeof one);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   if (::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listener_, 16) != 0)
     throw std::runtime_error("test server cannot listen");
-  socklen_t len = sizeof addr;
+  auto len = static_cast<socklen_t>(sizeof addr);
   ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
   port_ = ntohs(addr.sin_port);
   thread_ = std::thread([this] {
     while (!stopping_) {
-      pollfd p{listener_, POLLIN, 0};
-      if (::poll(&p, 1, 50) <= 0) continue;
-      int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (wait_readable(listener_, 50) <= 0) continue;
+      int client = accept_client(listener_);
       if (client >= 0) serve(client);
     }
   });
@@ -35,7 +71,7 @@ HttpServer::HttpServer() {
 HttpServer::~HttpServer() {
   stopping_ = true;
   thread_.join();
-  ::close(listener_);
+  close_socket(listener_);
 }
 
 void HttpServer::route(const std::string& path, Route r) {
@@ -51,7 +87,7 @@ void HttpServer::serve(int client) {
   std::string request;
   char buf[4096];
   while (request.find("\r\n\r\n") == std::string::npos) {
-    ssize_t n = ::recv(client, buf, sizeof buf, 0);
+    auto n = ::recv(client, buf, sizeof buf, 0);
     if (n <= 0) break;
     request.append(buf, static_cast<size_t>(n));
   }
@@ -70,22 +106,22 @@ void HttpServer::serve(int client) {
     all.append(std::min(r.filler, *r.stop_after), 'x');
     send_all(client, std::string_view(all).substr(0, *r.stop_after));
     stay_silent(client);
-    ::close(client);
+    close_socket(client);
     return;
   }
   bool sent = send_all(client, all);
   const std::string block(64 * 1024, 'x');
   for (std::size_t left = r.filler; sent && left > 0; left -= std::min(left, block.size()))
     sent = send_all(client, std::string_view(block).substr(0, std::min(left, block.size())));
-  ::shutdown(client, SHUT_WR);
+  end_sending(client);
   while (::recv(client, buf, sizeof buf, 0) > 0) {
   }
-  ::close(client);
+  close_socket(client);
 }
 
 bool HttpServer::send_all(int client, std::string_view bytes) {
   while (!bytes.empty()) {
-    ssize_t n = ::send(client, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    auto n = ::send(client, bytes.data(), static_cast<int>(std::min<std::size_t>(bytes.size(), 1 << 20)), no_sigpipe);
     if (n <= 0) return false;
     bytes.remove_prefix(static_cast<size_t>(n));
   }
@@ -95,8 +131,7 @@ bool HttpServer::send_all(int client, std::string_view bytes) {
 void HttpServer::stay_silent(int client) {
   char buf[4096];
   while (!stopping_) {
-    pollfd p{client, POLLIN, 0};
-    if (::poll(&p, 1, 50) > 0 && ::recv(client, buf, sizeof buf, 0) <= 0) return;
+    if (wait_readable(client, 50) > 0 && ::recv(client, buf, sizeof buf, 0) <= 0) return;
   }
 }
 

@@ -1,8 +1,13 @@
 #include "test_env.hpp"
 
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -10,15 +15,38 @@ namespace quorix::test {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The C runtime's copy of the environment and the system's are both updated, so that
+// getenv and the launcher's own lookups agree.
+#ifdef _WIN32
+constexpr char path_separator = ';';
+void set_variable(const std::string& name, const std::string& value) { ::_putenv_s(name.c_str(), value.c_str()); }
+// Windows has no empty variable: an empty value removes it.
+void unset_variable(const std::string& name) { ::_putenv_s(name.c_str(), ""); }
+char* make_temp_folder(char* name_template) {
+  if (::_mktemp_s(name_template, std::strlen(name_template) + 1) != 0) return nullptr;
+  std::error_code ec;
+  return fs::create_directory(name_template, ec) ? name_template : nullptr;
+}
+#else
+constexpr char path_separator = ':';
+void set_variable(const std::string& name, const std::string& value) { ::setenv(name.c_str(), value.c_str(), 1); }
+void unset_variable(const std::string& name) { ::unsetenv(name.c_str()); }
+char* make_temp_folder(char* name_template) { return ::mkdtemp(name_template); }
+#endif
+
+}  // namespace
+
 fs::path source_dir() { return QUORIX_SOURCE_DIR; }
 fs::path binary_dir() { return QUORIX_BINARY_DIR; }
 
 ScopedEnv::~ScopedEnv() {
   for (const auto& [name, value] : saved_) {
     if (value)
-      ::setenv(name.c_str(), value->c_str(), 1);
+      set_variable(name, *value);
     else
-      ::unsetenv(name.c_str());
+      unset_variable(name);
   }
 }
 
@@ -30,17 +58,17 @@ void ScopedEnv::remember(const std::string& name) {
 
 void ScopedEnv::set(const std::string& name, const std::string& value) {
   remember(name);
-  ::setenv(name.c_str(), value.c_str(), 1);
+  set_variable(name, value);
 }
 
 void ScopedEnv::unset(const std::string& name) {
   remember(name);
-  ::unsetenv(name.c_str());
+  unset_variable(name);
 }
 
 void SandboxTest::SetUp() {
   auto tmpl = (fs::temp_directory_path() / "quorix-test-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+  ASSERT_NE(make_temp_folder(tmpl.data()), nullptr);
   root = tmpl;
   fs::create_directories(root / "home");
   env.set("APPDATA", appdata().string());
@@ -48,7 +76,7 @@ void SandboxTest::SetUp() {
   env.set("HOME", (root / "home").string());
   env.set("QUORIX_REGISTRY_FILE", (root / "registry.json").string());
   env.set("QUORIX_PROTECT_KEY_FILE", (root / "home" / "user.key").string());
-  env.set("PATH", (source_dir() / "sim" / "bin").string() + ":" + std::getenv("PATH"));
+  env.set("PATH", (source_dir() / "sim" / "bin").string() + path_separator + std::getenv("PATH"));
   for (const char* v : {"QUORIX_SIM_DISK_SERIALS", "QUORIX_SIM_PRODUCT_UUID", "QUORIX_SIM_MACS",
                         "QUORIX_SIM_WMIC_SILENT", "COMPUTERNAME", "QUORIX_SIM_ELEVATED", "QUORIX_SIM_USB_DRIVES"})
     env.unset(v);
