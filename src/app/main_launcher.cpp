@@ -1,7 +1,6 @@
 // The launcher's process entry: the OpenXR sidecar when asked for, else the hand-off to
 // the elevated scheduled task, else the desktop shell.
 #include <csignal>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -9,16 +8,13 @@
 #include "app/elevation.hpp"
 #include "app/setup_step.hpp"
 #include "app/update_requests.hpp"
+#include "openxr/manager.hpp"
 #include "shell/gtk/desktop_shell.hpp"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
-  for (const auto& a : args) {
-    if (a == "--openxr-sidecar") {
-      std::fputs("[openxr-sidecar] mode sidecar indisponible dans cette version\n", stderr);
-      return 2;
-    }
-  }
+  if (quorix::openxr::sidecar_requested(args)) quorix::openxr::run_sidecar();
+  quorix::openxr::use_own_sidecar();
   if (quorix::app::hand_off_to_scheduled_task()) return 0;
   std::signal(SIGPIPE, SIG_IGN);
   quorix::shell::ShellOptions options;

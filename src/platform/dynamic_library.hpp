@@ -47,4 +47,8 @@ class DynamicLibrary {
 // "lib<name>.so" elsewhere.
 std::string module_file_name(std::string_view name);
 
+// The same for a module whose interface has version `major`: "<name>.dll" on Windows, whose
+// modules carry no version in their names, "lib<name>.so.<major>" elsewhere.
+std::string module_file_name(std::string_view name, int major);
+
 }  // namespace quorix::platform

@@ -1,5 +1,6 @@
 #pragma once
 // This process's environment variables.
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,5 +19,9 @@ std::optional<std::string_view> find(const std::vector<std::string>& entries, st
 // Looks a variable up the way Windows does: the name is compared without regard to
 // ASCII case. An exact-case match wins when several variables differ only by case.
 std::optional<std::string> get(std::string_view name);
+
+// Sets a variable of this process, seen by what it loads and starts from then on. The
+// error is the system's text (a name that is empty or holds '=', a value that holds NUL).
+std::expected<void, std::string> set(const std::string& name, const std::string& value);
 
 }  // namespace quorix::platform::environment

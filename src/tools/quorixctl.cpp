@@ -14,6 +14,7 @@
 #include "app/command_table.hpp"
 #include "base/events.hpp"
 #include "bridge/dispatch.hpp"
+#include "openxr/manager.hpp"
 #include "platform/command_line.hpp"
 
 namespace {
@@ -34,6 +35,8 @@ void write_all(FILE* f, const std::string& s) {
 int main(int argc, char** argv) {
   using namespace quorix;
   const auto words = platform::command_line(argc, argv);
+  if (openxr::sidecar_requested(words)) openxr::run_sidecar();
+  openxr::use_own_sidecar();
   std::vector<std::string> rest;
   bool events = false;
   int follow_seconds = 0;

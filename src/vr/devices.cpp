@@ -96,6 +96,7 @@ std::expected<ordered_json, std::string> as_json(const std::expected<std::vector
 }  // namespace
 
 std::expected<std::vector<TrackerRecord>, std::string> list_trackers() {
+  start_extra_buttons_source();
   return on_loaded<std::vector<TrackerRecord>>(
       [](Connection& c) -> std::expected<std::vector<TrackerRecord>, std::string> {
         if (auto pumped = pump_events(c); !pumped) return std::unexpected(pumped.error());

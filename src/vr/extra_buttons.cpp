@@ -9,6 +9,8 @@ namespace {
 
 std::mutex table_mutex;
 std::map<std::string, std::uint32_t, std::less<>> table;
+std::mutex source_mutex;
+std::function<void()> source;
 
 }  // namespace
 
@@ -27,6 +29,20 @@ void set_extra_buttons(const std::string& role_key, std::uint32_t bits) {
 void clear_extra_buttons() {
   std::lock_guard lock(table_mutex);
   table.clear();
+}
+
+void set_extra_buttons_source(std::function<void()> start) {
+  std::lock_guard lock(source_mutex);
+  source = std::move(start);
+}
+
+void start_extra_buttons_source() {
+  std::function<void()> start;
+  {
+    std::lock_guard lock(source_mutex);
+    start = source;
+  }
+  if (start) start();
 }
 
 }  // namespace quorix::vr

@@ -234,6 +234,20 @@ TEST(ChildProcess, StartsInTheGivenFolderWithTheGivenEnvironment) {
   EXPECT_EQ(child.read_line(5s).text, "set for the child");
 }
 
+TEST(ChildProcess, ProgramsInheritNoDescriptorBeyondTheirStreams) {
+  // A descriptor the launcher leaves inheritable by mistake (an accepted socket, a pipe end).
+  int leaked[2];
+  ASSERT_EQ(::pipe(leaked), 0);
+  const std::string probe = "test -e /proc/$$/fd/" + std::to_string(leaked[1]) + " && echo inherited || echo closed";
+  auto child = start_sh(probe);
+  EXPECT_EQ(child.read_line(10s).text, "closed");
+  auto ran = process::run("/bin/sh", {"-c", probe});
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(ran->out, "closed\n");
+  ::close(leaked[0]);
+  ::close(leaked[1]);
+}
+
 TEST(ChildProcess, AMissingProgramIsReportedWithTheSystemsText) {
   const auto child = Child::start("no-such-program-qx", {});
   ASSERT_FALSE(child);

@@ -275,11 +275,19 @@ TEST_F(DesktopShell, TheUpdaterInstallsOnlyWhatTheConfiguredKeySigned) {
 
 TEST_F(DesktopShell, SidecarModeIsSelectedAnywhereOnTheCommandLine) {
   const std::string exe = (quorix::test::binary_dir() / "quorix-launcher").string();
+  namespace process = quorix::platform::process;
   for (const auto& args : std::vector<std::vector<std::string>>{{"--openxr-sidecar"}, {"x", "--openxr-sidecar"}}) {
-    auto out = quorix::platform::process::run(exe, args);
-    ASSERT_TRUE(out.has_value());
-    EXPECT_NE(out->exit_code, 0);
-    EXPECT_TRUE(out->err.starts_with("[openxr-sidecar] ")) << out->err;
+    process::ChildOptions options;
+    options.error_stream = process::ErrorStream::capture;
+    auto sidecar = process::Child::start(exe, args, options);
+    ASSERT_TRUE(sidecar.has_value());
+    // No SteamVR copy here: the sidecar reports the missing loader, resets and retries.
+    const auto line = sidecar->read_line(std::chrono::seconds(10));
+    EXPECT_EQ(line.text, "OXR-RESET");
+    const auto err = sidecar->read(std::chrono::seconds(1)).err;
+    EXPECT_TRUE(err.starts_with("[openxr-sidecar] openxr_loader introuvable: ")) << err;
+    sidecar->close_input();
+    EXPECT_EQ(sidecar->wait(std::chrono::seconds(5)), 0) << "the sidecar ends with its input";
   }
 }
 

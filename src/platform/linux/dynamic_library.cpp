@@ -45,4 +45,8 @@ std::expected<void*, std::string> DynamicLibrary::resolve(const char* name) cons
 
 std::string module_file_name(std::string_view name) { return "lib" + std::string(name) + ".so"; }
 
+std::string module_file_name(std::string_view name, int major) {
+  return module_file_name(name) + "." + std::to_string(major);
+}
+
 }  // namespace quorix::platform

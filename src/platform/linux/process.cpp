@@ -98,6 +98,10 @@ std::expected<pid_t, std::string> spawn(const std::string& program, const std::v
     else if (streams[target] == null_stream)
       posix_spawn_file_actions_addopen(&actions, target, "/dev/null", target == 0 ? O_RDONLY : O_WRONLY, 0);
   }
+  // Nothing but the three streams: a socket or pipe end left open in a long-lived child
+  // (the OpenXR sidecar) would keep a peer waiting for an end that never comes, as Windows
+  // avoids with its exact handle list.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   if (working_dir) posix_spawn_file_actions_addchdir_np(&actions, working_dir->c_str());
 
   posix_spawnattr_t attr;

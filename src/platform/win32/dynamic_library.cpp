@@ -49,4 +49,6 @@ std::expected<void*, std::string> DynamicLibrary::resolve(const char* name) cons
 
 std::string module_file_name(std::string_view name) { return std::string(name) + ".dll"; }
 
+std::string module_file_name(std::string_view name, int) { return module_file_name(name); }
+
 }  // namespace quorix::platform

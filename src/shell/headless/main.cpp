@@ -1,5 +1,5 @@
 // quorix-headless: the command bridge over HTTP on 127.0.0.1, for a browser or tests.
-//   quorix-headless [--port N] [--static DIR]
+//   quorix-headless [--port N] [--static DIR]   (or --openxr-sidecar: the tracker-button sidecar)
 // Prints one line on standard output when ready:
 //   QUORIX_HEADLESS_READY {"url":"http://127.0.0.1:PORT/?token=TOKEN","port":PORT,"token":"TOKEN"}
 #include <csignal>
@@ -9,11 +9,14 @@
 #include "app/command_table.hpp"
 #include "base/json.hpp"
 #include "mouse/loop_hooks.hpp"
+#include "openxr/manager.hpp"
 #include "shell/headless/host.hpp"
 
 int main(int argc, char** argv) {
   using namespace quorix;
   std::signal(SIGPIPE, SIG_IGN);
+  if (openxr::sidecar_requested(std::vector<std::string>(argv, argv + argc))) openxr::run_sidecar();
+  openxr::use_own_sidecar();
   headless::HostOptions options;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
