@@ -16,6 +16,7 @@ import { ConfirmDialog } from '../components/ConfirmDialog';
 import { canUninstall, cardAction, isBusy, LAUNCHING, isClickable, versionBadge, type ActionKind, type CardAction } from './card';
 import { isValidGameId } from './gameId';
 import type { CardStatus, Game, Manifest } from './types';
+import { QueueControls } from './QueueControls';
 import { VersionMenu } from './VersionMenu';
 
 interface Props {
@@ -131,6 +132,7 @@ export function GameCard({ game, status: computed, manifest, offline, launching,
                 <div style={{ width: `${status.progress ?? 0}%` }} />
               </div>
             )}
+            {status?.kind === 'downloading' && <QueueControls gameId={game.id} />}
           </div>
         )}
 

@@ -1,6 +1,7 @@
 import { useTranslation } from 'react-i18next';
 import { AccountSection } from '../settings/AccountSection';
 import { ApplicationSection } from '../settings/ApplicationSection';
+import { DownloadsSection } from '../settings/DownloadsSection';
 import { SessionSection } from '../settings/SessionSection';
 import { StartupSection } from '../settings/StartupSection';
 
@@ -19,6 +20,7 @@ export default function SettingsPage() {
         </div>
         <div className="page-stack">
           <StartupSection />
+          <DownloadsSection />
           <SessionSection />
         </div>
       </div>
