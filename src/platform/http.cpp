@@ -68,6 +68,40 @@ Error cancelled_failure(const Request& request, bool answered) {
   return Error{Failure::cancelled, cancelled_error + request.url, answered};
 }
 
+std::string safe_validator(std::string_view value) {
+  if (value.empty() || value.size() > max_validator_bytes) return {};
+  for (char c : value)
+    if (c < 0x20 || c > 0x7e) return {};
+  return std::string(value);
+}
+
+namespace {
+
+std::optional<std::uint64_t> read_number(std::string_view text) {
+  std::uint64_t n = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  return n;
+}
+
+}  // namespace
+
+std::optional<ContentRange> parse_content_range(std::string_view value) {
+  if (!starts_with_ascii_nocase(value, "bytes ")) return std::nullopt;
+  value.remove_prefix(6);
+  const auto dash = value.find('-'), slash = value.find('/');
+  if (dash == std::string_view::npos || slash == std::string_view::npos || slash < dash) return std::nullopt;
+  const auto start = read_number(value.substr(0, dash));
+  const auto end = read_number(value.substr(dash + 1, slash - dash - 1));
+  if (!start || !end || *end < *start) return std::nullopt;
+  ContentRange range{*start, std::nullopt};
+  const auto full = value.substr(slash + 1);
+  if (full == "*") return range;
+  range.full_length = read_number(full);
+  if (!range.full_length || *range.full_length <= *end) return std::nullopt;
+  return range;
+}
+
 std::string reason_phrase(long status) {
   switch (status) {
     case 100: return "Continue";

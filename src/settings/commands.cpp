@@ -1,5 +1,6 @@
 #include "settings/commands.hpp"
 
+#include "settings/downloads.hpp"
 #include "settings/flags.hpp"
 #include "settings/games.hpp"
 #include "settings/identity.hpp"
@@ -60,6 +61,11 @@ void register_commands(bridge::Table& t) {
 
   t.sync("apply_kiosk_mode", args<bool>("enabled"), apply_kiosk_mode);
   t.sync("set_always_on_top", args<bool>("enabled"), set_always_on_top);
+  t.sync("get_download_settings", no_args(), [] { return to_json(read_download_settings()); });
+  t.sync("set_download_settings",
+         record(key("parallel", &DownloadSettings::parallel),
+                key("limitKibPerSecond", &DownloadSettings::limit_kib_per_second)),
+         write_download_settings);
   t.sync("get_windows_startup", no_args(), get_windows_startup);
   t.sync("set_windows_startup", args<bool>("enabled"), set_windows_startup);
 }

@@ -3,6 +3,7 @@
 #include "software/cancellation.hpp"
 #include "software/download.hpp"
 #include "software/install.hpp"
+#include "software/install_queue.hpp"
 #include "software/inventory.hpp"
 #include "software/launch.hpp"
 #include "software/steamcmd.hpp"
@@ -31,7 +32,7 @@ void register_download_commands(bridge::Table& t) {
                  key("extractPath", &R::extract_path), key("postInstallCmd", &R::post_install_cmd),
                  key("postInstallArgs", &R::post_install_args), key("gameName", &R::game_name),
                  key("gameVersion", &R::game_version), key("gameLaunchExe", &R::game_launch_exe),
-                 key("gameCoverUrl", &R::game_cover_url)),
+                 key("gameCoverUrl", &R::game_cover_url), key("sha256", &R::sha256)),
           download_and_extract_zip);
   using S = SteamCmdRequest;
   t.async("install_via_steamcmd",
@@ -58,7 +59,14 @@ void register_commands(bridge::Table& t) {
   t.sync("check_software_version_by_name", args<std::string>("displayNamePattern"), check_software_version_by_name);
   t.sync("list_installed_software_names", no_args(), list_installed_software_names);
 
-  if (downloads_available()) register_download_commands(t);
+  if (downloads_available()) {
+    register_download_commands(t);
+    t.sync("get_install_queue", no_args(), [] { return to_json(InstallQueue::shared().state()); });
+    t.sync("cancel_queued_install", args<std::string>("id"),
+           [](const std::string& id) { return InstallQueue::shared().cancel(id); });
+    t.sync("move_install_to_front", args<std::string>("id"),
+           [](const std::string& id) { return InstallQueue::shared().move_to_front(id); });
+  }
   t.sync("cancel_install", args<std::string>("id"), cancel_install);
 
   t.sync("launch_software", args<std::string>("exePath"), launch_software);

@@ -7,9 +7,9 @@
 namespace quorix::software {
 
 // Downloads the URL to the destination file, streaming the body to disk chunk by chunk
-// and sending one download_progress per chunk. The body goes to a new file of ours beside
-// the destination, renamed to it only once complete: an interrupted download leaves
-// nothing under the destination's name. An executable download may be run by its owner
+// and sending one download_progress per chunk. The body goes to a partial file of ours beside
+// the destination, renamed to it only once complete: an interrupted download leaves nothing
+// under the destination's name, and a later download of the same address resumes it. An executable download may be run by its owner
 // alone. Failures of the request, an HTTP status outside 2xx and an empty download also
 // send install_event "error". With a cancel flag, setting it ends the transfer within about
 // a second: install_event "cancelled" and the error "cancelled".

@@ -3,15 +3,20 @@
 #include "base/log.hpp"
 #include "core/env.hpp"
 #include "core/files.hpp"
+#include "core/folders.hpp"
 #include "core/lowercase.hpp"
 #include "platform/file_tree.hpp"
 #include "platform/process.hpp"
+#include "platform/swap_folders.hpp"
+#include "platform/unique_files.hpp"
 #include "settings/games.hpp"
 #include "software/cancellation.hpp"
+#include "software/checksum.hpp"
 #include "software/download.hpp"
 #include "software/download_folder.hpp"
 #include "software/install_events.hpp"
 #include "software/install_messages.hpp"
+#include "software/install_queue.hpp"
 #include "software/unpack.hpp"
 #include "software/zip_directory.hpp"
 
@@ -52,6 +57,36 @@ std::unexpected<std::string> discard(const std::string& id, const fs::path& down
   std::error_code ec;
   fs::remove(download, ec);
   return install_cancelled(id);
+}
+
+// The staged folder takes the place of the installed one in one exchange of names; the old
+// content, now under the staging name, goes afterwards. A new folder gets the usual
+// permissions, not the owner-only ones it was created with.
+std::expected<void, std::string> put_in_place(const fs::path& staging, const fs::path& folder) {
+  std::error_code ec;
+  fs::permissions(staging,
+                  fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                      fs::perms::others_exec,
+                  ec);
+  if (fs::symlink_status(folder, ec).type() == fs::file_type::not_found) {
+    fs::rename(staging, folder, ec);
+    if (ec) return std::unexpected(ec.message());
+    return {};
+  }
+  if (auto swapped = platform::exchange_folders(staging, folder); !swapped) return swapped;
+  if (auto removed = platform::remove_tree(staging); !removed)
+    log::line("ancienne version non supprimée : " + staging.string() + " : " + removed.error());
+  return {};
+}
+
+// Installs run one after another (or as many at once as the settings allow): the turn is
+// held until the install ends. One the operator took out of the queue ends as cancelled. A
+// second run for the same id only gets the error: the events under that id belong to the
+// first.
+std::expected<InstallQueue::Turn, std::string> take_turn(const std::string& id) {
+  auto turn = InstallQueue::shared().wait_turn(id);
+  if (!turn && turn.error() == queue_cancelled) send_install_event(id, "cancelled", turn.error());
+  return turn;
 }
 
 bool is_latin1_space(unsigned char c) { return (c >= 9 && c <= 13) || c == 32 || c == 0x85 || c == 0xA0; }
@@ -105,6 +140,8 @@ std::expected<void, std::string> download_and_install(const std::string& id, con
   if (!registration) return std::unexpected(registration.error());
   const auto& cancel = (*registration)->flag();
 
+  const auto turn = take_turn(id);
+  if (!turn) return std::unexpected(turn.error());
   send_install_event(id, "downloading");
   // The installer runs from the file the download created in our private folder: nobody
   // else can have written it or put anything else under its name.
@@ -145,6 +182,8 @@ std::expected<void, std::string> download_zip_and_install_msi(const std::string&
   if (auto made = files::ensure_folder(unpacked); !made) return made;
   const auto archive = work / filename;
 
+  const auto turn = take_turn(id);
+  if (!turn) return std::unexpected(turn.error());
   send_install_event(id, "downloading");
   if (auto got = download_file(id, url, archive, false, cancel.get()); !got) return got;
   if (cancel->load()) return discard(id, archive);
@@ -181,34 +220,62 @@ std::expected<void, std::string> download_and_extract_zip(const ExtractRequest& 
   if (auto ok = check_plain_name(r.id, r.filename); !ok) return ok;
   const auto expanded = env::expand_percent_vars(r.extract_path);
   if (!expanded) return fail(r.id, expanded.error());
-  const fs::path folder = *expanded;
+  fs::path folder = fs::path(*expanded).lexically_normal();
+  if (!folder.has_filename()) folder = folder.parent_path();
   const auto archive = *temp / r.filename;
   auto registration = CancelRegistration::begin(r.id);
   if (!registration) return std::unexpected(registration.error());
   const auto& cancel = (*registration)->flag();
 
+  if (r.sha256 && !is_sha256_text(*r.sha256)) return fail(r.id, messages::invalid_sha256 + *r.sha256);
+
+  const auto turn = take_turn(r.id);
+  if (!turn) return std::unexpected(turn.error());
   send_install_event(r.id, "downloading");
   if (auto got = download_file(r.id, r.url, archive, false, cancel.get()); !got) return got;
   if (cancel->load()) return discard(r.id, archive);
+  if (r.sha256) {
+    if (auto same = check_sha256(archive, *r.sha256); !same) {
+      std::error_code ec;
+      fs::remove(archive, ec);
+      return fail(r.id, same.error());
+    }
+  }
   send_install_event(r.id, "installing", messages::unpacking);
 
   if (!is_zip_file(archive))
     return fail(r.id, messages::not_a_zip + not_a_zip_preview(file_head(archive, preview_bytes)));
 
-  // A folder this install created is taken away again when the install fails: a game
-  // folder is what tells an installed game, and a half-filled one must not read as one.
-  std::error_code absent;
-  const bool fresh = fs::symlink_status(folder, absent).type() == fs::file_type::not_found;
+  // Unpacked beside the folder it is for and put in its place only once whole: a failure
+  // at any point leaves what was installed there, game.json included, as it was.
+  if (auto made = files::ensure_folder(folder.parent_path()); !made) return made;
+  auto staging = platform::create_unique_folder(folder.parent_path(), "." + folder.filename().string() + ".staging-");
+  if (!staging) return std::unexpected(staging.error());
   const auto abandon = [&](std::string message) {
-    if (fresh) (void)platform::remove_tree(folder);
+    (void)platform::remove_tree(*staging);
     return fail(r.id, std::move(message));
   };
-  if (auto made = files::ensure_folder(folder); !made) return made;
-  if (auto room = check_room(archive, folder); !room) return abandon(room.error());
-  auto code = unpack_zip(archive, folder);
-  if (!code) return abandon(messages::tar_not_started + code.error());
+  if (auto room = check_room(archive, *staging); !room) return abandon(room.error());
+  auto code = unpack_zip(archive, *staging);
+  if (!code) {
+    (void)platform::remove_tree(*staging);
+    return std::unexpected(messages::tar_not_started + code.error());
+  }
   if (*code != 0) return abandon(messages::tar_failed + std::to_string(*code) + ")");
-  if (auto pruned = remove_links_leaving(folder); !pruned) return abandon(pruned.error());
+  if (auto pruned = remove_links_leaving(*staging); !pruned) return abandon(pruned.error());
+
+  std::optional<settings::GameInfo> game;
+  if (r.game_version)
+    game = settings::GameInfo{r.id, r.game_name.value_or(r.id), *r.game_version, r.game_launch_exe.value_or(""),
+                              r.game_cover_url.value_or("")};
+  // The game's record travels with its files when they go to the game's own folder.
+  const bool record_staged = game && settings::is_valid_game_id(r.id) &&
+                             folder.lexically_normal() == (folders::games_folder() / r.id).lexically_normal();
+  if (record_staged) {
+    if (auto written = files::write_atomic(*staging / "game.json", settings::to_json(*game).dump()); !written)
+      return abandon(written.error());
+  }
+  if (auto placed = put_in_place(*staging, folder); !placed) return abandon(placed.error());
 
   if (r.post_install_cmd) {
     fs::path command(*r.post_install_cmd);
@@ -223,9 +290,8 @@ std::expected<void, std::string> download_and_extract_zip(const ExtractRequest& 
   std::error_code ec;
   fs::remove(archive, ec);
 
-  if (r.game_version) {
-    auto written = settings::write_game_info({r.id, r.game_name.value_or(r.id), *r.game_version,
-                                              r.game_launch_exe.value_or(""), r.game_cover_url.value_or("")});
+  if (game && !record_staged) {
+    auto written = settings::write_game_info(*game);
     if (!written) log::line("écriture game.json échouée pour " + r.id + " : " + written.error());
   }
   send_install_event(r.id, "done");

@@ -23,6 +23,8 @@ struct ExtractRequest {
   std::optional<std::string> post_install_cmd;
   std::vector<std::string> post_install_args;
   std::optional<std::string> game_name, game_version, game_launch_exe, game_cover_url;
+  // The archive's SHA-256 from the game's manifest: checked before anything is unpacked.
+  std::optional<std::string> sha256;
 };
 std::expected<void, std::string> download_and_extract_zip(const ExtractRequest& request);
 

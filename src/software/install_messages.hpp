@@ -6,7 +6,9 @@ namespace quorix::software::messages {
 
 inline constexpr const char* invalid_name = "Nom de fichier invalide : ";  // + name
 inline constexpr const char* empty_download = "Fichier téléchargé vide";
-inline constexpr const char* exit_code = "Code de sortie : ";  // + code
+inline constexpr const char* exit_code = "Code de sortie : ";                          // + code
+inline constexpr const char* unexpected_range = "Réponse partielle inattendue pour ";  // + url
+inline constexpr const char* already_downloading = "Téléchargement déjà en cours : ";  // + file name
 
 inline constexpr const char* nothing_to_cancel = "Aucune installation en cours pour ";  // + id
 inline constexpr const char* already_installing = "Installation déjà en cours pour ";   // + id
@@ -33,6 +35,14 @@ inline constexpr const char* unreadable_zip = "Archive ZIP illisible : répertoi
 inline constexpr const char* no_room = "Espace disque insuffisant pour extraire l'archive : ";  // + bytes needed
 inline constexpr const char* no_room_free = " octets nécessaires, ";                            // + bytes free
 inline constexpr const char* no_room_end = " disponibles";
-inline constexpr const char* links_unchecked = "Liens de l'archive non vérifiés : ";  // + system text
+inline constexpr const char* no_room_download = "Espace disque insuffisant pour télécharger : ";  // + bytes needed
+inline constexpr const char* links_unchecked = "Liens de l'archive non vérifiés : ";              // + system text
+
+// The archive's SHA-256, when the game's manifest gives one.
+inline constexpr const char* invalid_sha256 = "SHA-256 invalide (64 chiffres hexadécimaux attendus) : ";  // + value
+inline constexpr const char* checksum_mismatch = "Somme de contrôle incorrecte pour ";                    // + file name
+inline constexpr const char* checksum_expected = " : SHA-256 attendu ";                                   // + digest
+inline constexpr const char* checksum_got = ", obtenu ";                                                  // + digest
+inline constexpr const char* checksum_nothing_installed = " ; rien n'a été installé";
 
 }  // namespace quorix::software::messages

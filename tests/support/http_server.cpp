@@ -11,6 +11,7 @@
 #include <unistd.h>
 #endif
 
+#include <cctype>
 #include <stdexcept>
 
 namespace quorix::test {
@@ -79,6 +80,27 @@ void HttpServer::route(const std::string& path, Route r) {
   routes_[path] = std::move(r);
 }
 
+std::vector<std::string> HttpServer::sent(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  return sent_[path];
+}
+
+std::size_t HttpServer::answers(const std::string& path) { return sent(path).size(); }
+
+namespace {
+
+// The value of a request header, its name in lower case; empty when absent.
+std::string header(const std::string& request, const std::string& name) {
+  std::string lower = request;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const auto at = lower.find("\r\n" + name + ":");
+  if (at == std::string::npos) return {};
+  const auto start = request.find_first_not_of(' ', at + name.size() + 3);
+  return request.substr(start, request.find("\r\n", start) - start);
+}
+
+}  // namespace
+
 std::string HttpServer::url(const std::string& path) const {
   return "http://127.0.0.1:" + std::to_string(port_) + path;
 }
@@ -97,6 +119,10 @@ void HttpServer::serve(int client) {
   {
     std::lock_guard lock(mutex_);
     if (auto it = routes_.find(path); it != routes_.end()) r = it->second;
+  }
+  if (!r.etag.empty()) {
+    serve_range(client, path, request, r);
+    return;
   }
   std::string head = "HTTP/1.1 " + std::to_string(r.status) + " Whatever\r\nConnection: close\r\n" + r.extra_headers;
   if (r.content_length) head += "Content-Length: " + std::to_string(r.body.size() + r.filler) + "\r\n";
@@ -117,6 +143,41 @@ void HttpServer::serve(int client) {
   while (::recv(client, buf, sizeof buf, 0) > 0) {
   }
   close_socket(client);
+}
+
+void HttpServer::serve_range(int client, const std::string& path, const std::string& request, const Route& r) {
+  std::size_t from = 0;
+  int status = 200;
+  const std::string range = header(request, "range"), if_range = header(request, "if-range");
+  if (r.ranges && range.starts_with("bytes=") && (if_range.empty() || if_range == r.etag)) {
+    from = std::stoul(range.substr(6));
+    status = from < r.body.size() ? 206 : 416;
+  }
+  std::string head = "HTTP/1.1 " + std::to_string(status) + " Whatever\r\nConnection: close\r\nETag: " + r.etag +
+                     "\r\n" + (r.ranges ? "Accept-Ranges: bytes\r\n" : "") + r.extra_headers;
+  if (status == 416) {
+    head += "Content-Range: bytes */" + std::to_string(r.body.size()) + "\r\nContent-Length: 0\r\n\r\n";
+    from = r.body.size();
+  } else {
+    if (status == 206)
+      head += "Content-Range: bytes " + std::to_string(from) + "-" + std::to_string(r.body.size() - 1) + "/" +
+              std::to_string(r.body.size()) + "\r\n";
+    head += "Content-Length: " + std::to_string(r.body.size() - from) + "\r\n\r\n";
+  }
+  std::size_t to = r.body.size();
+  bool cut = false;
+  {
+    std::lock_guard lock(mutex_);
+    if (r.cut_at && *r.cut_at > from && cut_[path] < r.cuts) {
+      ++cut_[path];
+      to = *r.cut_at;
+      cut = true;
+    }
+    sent_[path].push_back(to > from ? std::to_string(from) + "-" + std::to_string(to - 1) : "none");
+  }
+  send_all(client, head + r.body.substr(from, to - from));
+  if (cut && r.hang) stay_silent(client);
+  ::close(client);
 }
 
 bool HttpServer::send_all(int client, std::string_view bytes) {

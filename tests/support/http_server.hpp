@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace quorix::test {
 
@@ -18,6 +19,16 @@ struct Route {
   // Sends only this many bytes of the whole answer, head included, then keeps the
   // connection open without a word until the client leaves or the server stops.
   std::optional<std::size_t> stop_after;
+  // With an ETag the answer carries it, and with `ranges` "Range: bytes=N-" is answered
+  // 206 with the rest of the body unless If-Range names another validator (then 200 and
+  // the whole body). Such answers are logged (see sent()).
+  bool ranges = false;
+  std::string etag;
+  // The first `cuts` answers end at this offset of the body: the connection is closed
+  // there, or kept open without a word when `hang`.
+  std::optional<std::size_t> cut_at;
+  int cuts = 1;
+  bool hang = false;
 };
 
 class HttpServer {
@@ -27,9 +38,15 @@ class HttpServer {
   void route(const std::string& path, Route r);
   std::string url(const std::string& path) const;
   unsigned short port() const { return port_; }
+  // The part of the body each answer on the path sent, in order: "first-last" (inclusive),
+  // "none" for an answer without body bytes.
+  std::vector<std::string> sent(const std::string& path);
+  // Answers given on the path so far.
+  std::size_t answers(const std::string& path);
 
  private:
   void serve(int client);
+  void serve_range(int client, const std::string& path, const std::string& request, const Route& r);
   bool send_all(int client, std::string_view bytes);
   void stay_silent(int client);
   int listener_ = -1;
@@ -37,6 +54,8 @@ class HttpServer {
   std::atomic<bool> stopping_{false};
   std::mutex mutex_;
   std::map<std::string, Route> routes_;
+  std::map<std::string, std::vector<std::string>> sent_;
+  std::map<std::string, int> cut_;
   std::thread thread_;
 };
 

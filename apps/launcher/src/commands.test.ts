@@ -30,7 +30,7 @@ describe('the command table', () => {
     expect(Object.entries(cmd).filter(([key, name]) => key !== name)).toEqual([]);
     expect(Object.keys(cmd).sort()).toEqual([...Object.keys(commands), ...Object.keys(upcomingCommands)].sort());
     expect(Object.keys(ev)).toEqual(Object.keys(events));
-    expect(Object.keys(events)).toHaveLength(9);
+    expect(Object.keys(events)).toHaveLength(10);
   });
 
   it('types arguments, results and payloads by the name', () => {

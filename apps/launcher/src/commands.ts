@@ -39,6 +39,18 @@ export interface SoftwareDetails {
   quiet_uninstall_string: string | null;
 }
 
+/** Installs downloading now, and those waiting their turn (the first starts next). */
+export interface InstallQueueState {
+  running: string[];
+  waiting: string[];
+}
+
+/** How installs share the line: downloads at once (1 to 4) and a limit in KiB/s (0: none). */
+export interface DownloadSettings {
+  parallel: number;
+  limit_kib_per_second: number;
+}
+
 export interface MonitorRecord {
   id: string;
   x: number;
@@ -179,6 +191,7 @@ export const commands = {
       gameVersion?: string | null;
       gameLaunchExe?: string | null;
       gameCoverUrl?: string | null;
+      sha256?: string | null;
     }
   >(),
   install_via_steamcmd: command<{
@@ -191,6 +204,11 @@ export const commands = {
     postInstallExtract: boolean;
   }>(),
   cancel_install: command<{ id: string }>(),
+  get_install_queue: command<NoArgs, InstallQueueState>(),
+  cancel_queued_install: command<{ id: string }>(),
+  move_install_to_front: command<{ id: string }>(),
+  get_download_settings: command<NoArgs, DownloadSettings>(),
+  set_download_settings: command<{ parallel: number; limitKibPerSecond: number }>(),
   launch_software: command<{ exePath: string }>(),
   running_programs: command<NoArgs, string[]>(),
   has_operator_pin: command<NoArgs, boolean>(),
@@ -296,6 +314,7 @@ export const events = {
   trackers_error: event<string>(),
   mouse_control_state: event<MouseControlState>(),
   camera_event: event<{ raw: string }>(),
+  install_queue: event<InstallQueueState>(),
 };
 
 type Table = typeof commands & typeof upcomingCommands;

@@ -24,6 +24,7 @@ struct Transfer {
   Clock::time_point last_byte = started;
   bool redirecting = false;  // the answer being read names a Location
   std::string disposition;   // of the answer being read
+  std::string etag, last_modified, content_range;
   std::optional<Head> head;
   std::uint64_t received = 0;
   std::optional<Error> error;  // why a callback ended the transfer
@@ -55,6 +56,20 @@ Head read_head(CURL* curl) {
   return head;
 }
 
+Head answer_head(const Transfer& t) {
+  Head head = read_head(t.curl);
+  head.content_disposition = t.disposition;
+  head.etag = safe_validator(t.etag);
+  head.last_modified = safe_validator(t.last_modified);
+  if (head.status == 206) {
+    if (const auto range = parse_content_range(t.content_range)) {
+      head.range_start = range->start;
+      head.full_length = range->full_length;
+    }
+  }
+  return head;
+}
+
 bool ok_status(long status) { return status >= 200 && status <= 299; }
 
 // Headers of every answer pass here, those of followed redirects included; the blank line
@@ -67,18 +82,29 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
   if (line.starts_with("HTTP/")) {
     t.redirecting = false;
     t.disposition.clear();
+    t.etag.clear();
+    t.last_modified.clear();
+    t.content_range.clear();
   }
   if (header_is(line, "location")) t.redirecting = true;
   if (header_is(line, "content-disposition")) t.disposition = header_value(line, "content-disposition");
+  if (header_is(line, "etag")) t.etag = header_value(line, "etag");
+  if (header_is(line, "last-modified")) t.last_modified = header_value(line, "last-modified");
+  if (header_is(line, "content-range")) t.content_range = header_value(line, "content-range");
   if (line != "\r\n" && line != "\n") return n;
 
-  Head head = read_head(t.curl);
-  head.content_disposition = t.disposition;
+  Head head = answer_head(t);
   if (head.status < 200 || (head.status / 100 == 3 && t.redirecting)) return n;
   t.head = head;
   if (!ok_status(head.status)) {
     t.error = status_failure(head.status, t.request.url);
     return 0;
+  }
+  if (t.request.on_head) {
+    if (auto refused = t.request.on_head(head)) {
+      t.error = Error{Failure::sink, std::move(*refused), true};
+      return 0;
+    }
   }
   return n;
 }
@@ -145,13 +171,20 @@ std::expected<Head, Error> get(const Request& request, const Sink& sink, const P
   curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_tick);
   curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
+  const std::string range = request.resume_from ? std::to_string(*request.resume_from) + "-" : std::string();
+  if (request.resume_from) curl_easy_setopt(curl, CURLOPT_RANGE, range.c_str());
+  curl_slist* headers = nullptr;
+  if (request.resume_from && !safe_validator(request.if_range).empty()) {
+    headers = curl_slist_append(nullptr, ("If-Range: " + request.if_range).c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  }
+  if (request.max_bytes_per_second)
+    curl_easy_setopt(curl, CURLOPT_MAX_RECV_SPEED_LARGE, static_cast<curl_off_t>(*request.max_bytes_per_second));
 
   const CURLcode rc = curl_easy_perform(curl);
-  if (rc == CURLE_OK && !t.head) {
-    t.head = read_head(curl);
-    t.head->content_disposition = t.disposition;
-  }
+  if (rc == CURLE_OK && !t.head) t.head = answer_head(t);
   curl_easy_cleanup(curl);
+  if (headers) curl_slist_free_all(headers);
 
   if (t.error) return std::unexpected(std::move(*t.error));
   if (rc != CURLE_OK) {

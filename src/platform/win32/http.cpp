@@ -139,15 +139,32 @@ std::optional<std::uint64_t> content_length(HINTERNET request) {
   return value;
 }
 
-std::string content_disposition(HINTERNET request) {
-  std::wstring text(max_disposition_bytes + 1, L'\0');
+// A header of the answer as text, empty when absent or longer than `limit` bytes.
+std::string header_text(HINTERNET request, DWORD query, std::size_t limit) {
+  std::wstring text(limit + 1, L'\0');
   DWORD size = static_cast<DWORD>(text.size() * sizeof(wchar_t));
-  if (!::WinHttpQueryHeaders(request, WINHTTP_QUERY_CONTENT_DISPOSITION, WINHTTP_HEADER_NAME_BY_INDEX, text.data(),
-                             &size, WINHTTP_NO_HEADER_INDEX))
-    return {};  // absent, or longer than the buffer
+  if (!::WinHttpQueryHeaders(request, query, WINHTTP_HEADER_NAME_BY_INDEX, text.data(), &size, WINHTTP_NO_HEADER_INDEX))
+    return {};
   text.resize(size / sizeof(wchar_t));
   std::string value = win32::narrow(text);
-  return value.size() <= max_disposition_bytes ? value : std::string();
+  return value.size() <= limit ? value : std::string();
+}
+
+std::wstring range_headers(const Request& request) {
+  if (!request.resume_from) return {};
+  std::string headers = "Range: bytes=" + std::to_string(*request.resume_from) + "-\r\n";
+  if (!safe_validator(request.if_range).empty()) headers += "If-Range: " + request.if_range + "\r\n";
+  return win32::widen(headers);
+}
+
+// Holds the body back to the limit: after each chunk, waits until the bytes so far could
+// have arrived at that rate, in short steps so that a cancellation is seen.
+void pace(const Request& request, std::uint64_t received, std::chrono::steady_clock::time_point started) {
+  if (!request.max_bytes_per_second || *request.max_bytes_per_second == 0) return;
+  const auto due = started + std::chrono::milliseconds(received * 1000 / *request.max_bytes_per_second);
+  while (std::chrono::steady_clock::now() < due && !(request.cancel && request.cancel->load()))
+    std::this_thread::sleep_for(
+        std::min<std::chrono::steady_clock::duration>(due - std::chrono::steady_clock::now(), watch_every));
 }
 
 int milliseconds(std::chrono::milliseconds d) {
@@ -194,7 +211,9 @@ std::expected<Head, Error> get(const Request& request, const Sink& sink, const P
     if (code == ERROR_WINHTTP_TIMEOUT && receiving) return std::unexpected(stalled_failure(request, answered));
     return failure(code, answered);
   };
-  if (!::WinHttpSendRequest(call.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0))
+  const std::wstring extra = range_headers(request);
+  if (!::WinHttpSendRequest(call.get(), extra.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : extra.c_str(),
+                            static_cast<DWORD>(extra.size()), WINHTTP_NO_REQUEST_DATA, 0, 0, 0))
     return ended(false, false);
   if (!::WinHttpReceiveResponse(call.get(), nullptr)) return ended(false, true);
 
@@ -205,11 +224,23 @@ std::expected<Head, Error> get(const Request& request, const Sink& sink, const P
     return ended(false, false);
   head.status = static_cast<long>(status);
   head.length = content_length(call.get());
-  head.content_disposition = content_disposition(call.get());
+  head.content_disposition = header_text(call.get(), WINHTTP_QUERY_CONTENT_DISPOSITION, max_disposition_bytes);
+  head.etag = safe_validator(header_text(call.get(), WINHTTP_QUERY_ETAG, max_validator_bytes));
+  head.last_modified = safe_validator(header_text(call.get(), WINHTTP_QUERY_LAST_MODIFIED, max_validator_bytes));
+  if (head.status == 206) {
+    if (const auto range = parse_content_range(header_text(call.get(), WINHTTP_QUERY_CONTENT_RANGE, 128))) {
+      head.range_start = range->start;
+      head.full_length = range->full_length;
+    }
+  }
   if (head.status < 200 || head.status > 299) return std::unexpected(status_failure(head.status, request.url));
+  if (request.on_head) {
+    if (auto refused = request.on_head(head)) return std::unexpected(Error{Failure::sink, std::move(*refused), true});
+  }
 
   std::vector<char> buffer(chunk_bytes);
   std::uint64_t received = 0;
+  const auto body_started = std::chrono::steady_clock::now();
   for (;;) {
     DWORD got = 0;
     if (!::WinHttpReadData(call.get(), buffer.data(), chunk_bytes, &got)) return ended(true, true);
@@ -218,6 +249,7 @@ std::expected<Head, Error> get(const Request& request, const Sink& sink, const P
       return std::unexpected(Error{Failure::sink, std::move(*refused), true});
     received += got;
     if (progress) progress(received, head.length);
+    pace(request, received, body_started);
   }
   return head;
 }

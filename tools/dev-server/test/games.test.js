@@ -1,5 +1,6 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -51,6 +52,7 @@ test('versions and manifests of each version', async () => {
       const zip = await download(m.download_url);
       assert.equal(zip.status, 200);
       assert.equal(zip.type, 'application/zip');
+      assert.equal(m.sha256, createHash('sha256').update(zip.body).digest('hex'));
       const info = readZip(zip.body).find((e) => e.name === 'game-info.txt');
       assert.match(info?.data.toString() ?? '', new RegExp(`^game=${g.id}\nname=${g.name}\nversion=${version.replace(/\./g, '\\.')}\n`));
     }

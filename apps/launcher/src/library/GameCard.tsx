@@ -16,6 +16,7 @@ import { canUninstall, cardAction, isBusy, LAUNCHING, RUNNING, isClickable, vers
 import { isValidGameId } from './gameId';
 import { GameCover } from './GameCover';
 import type { CardStatus, Game, Manifest } from './types';
+import { QueueControls } from './QueueControls';
 import { VersionMenu } from './VersionMenu';
 
 interface Props {
@@ -133,6 +134,7 @@ export function GameCard({ game, status: computed, manifest, offline, launching,
                 <div style={{ width: `${status.progress ?? 0}%` }} />
               </div>
             )}
+            {status?.kind === 'downloading' && <QueueControls gameId={game.id} />}
           </div>
         )}
 

@@ -26,6 +26,7 @@ export function installGame(game: Game, manifest: Manifest) {
     gameVersion: manifest.version,
     gameLaunchExe: manifest.launch_exe,
     gameCoverUrl: game.cover_url,
+    ...(manifest.sha256 ? { sha256: manifest.sha256 } : {}),
   });
 }
 

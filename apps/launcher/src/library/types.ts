@@ -14,6 +14,8 @@ export interface Manifest {
   download_url: string;
   version: string;
   launch_exe: string;
+  /** The archive's SHA-256, checked by the launcher before it unpacks anything. */
+  sha256?: string;
 }
 
 export interface GameVersions {

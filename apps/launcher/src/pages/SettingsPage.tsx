@@ -2,6 +2,7 @@ import { useTranslation } from 'react-i18next';
 import { KioskLockSection } from '../kioskLock/KioskLockSection';
 import { AccountSection } from '../settings/AccountSection';
 import { ApplicationSection } from '../settings/ApplicationSection';
+import { DownloadsSection } from '../settings/DownloadsSection';
 import { SessionSection } from '../settings/SessionSection';
 import { StartupSection } from '../settings/StartupSection';
 
@@ -21,6 +22,7 @@ export default function SettingsPage() {
         <div className="page-stack">
           <StartupSection />
           <KioskLockSection />
+          <DownloadsSection />
           <SessionSection />
         </div>
       </div>

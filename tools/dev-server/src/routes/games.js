@@ -1,6 +1,7 @@
 // The game catalogue of the signed-in user's organization: the shared demo
 // games plus the organization's own.
 
+import { createHash } from 'node:crypto';
 import { Hono } from 'hono';
 import { ApiError, ok } from '../envelope.js';
 import { MSG } from '../messages.js';
@@ -30,10 +31,14 @@ export function gameRoutes(s, signedIn) {
     const game = gameOf(c);
     const v = s.store.version(game.id, c.req.query('version') ?? game.current_version);
     if (!v) throw new ApiError(404, MSG.VERSION_NOT_FOUND);
+    // The launcher checks the archive against this before unpacking it; a version made to
+    // serve a page instead announces none, so that the page's own error shows.
+    const row = s.store.archive(game.id, v.version);
     return ok(c, {
       download_url: s.links.sign(archivePath(game.id, v.version)),
       version: v.version,
       launch_exe: v.launch_exe,
+      ...(row && !row.serve_html ? { sha256: createHash('sha256').update(row.archive).digest('hex') } : {}),
     });
   });
 
