@@ -26,8 +26,8 @@ function usage(message) {
   process.exit(2);
 }
 
-/** The origin exactly as a browser writes it; anything with a path, credentials or another scheme is refused. */
-export function checkedOrigin(raw) {
+/** An http(s) address without credentials, query or fragment, else null. */
+function plainHttpUrl(raw) {
   let url;
   try {
     url = new URL(raw);
@@ -35,21 +35,19 @@ export function checkedOrigin(raw) {
     return null;
   }
   if (url.protocol !== 'http:' && url.protocol !== 'https:') return null;
-  if (url.username || url.password || url.search || url.hash || url.pathname !== '/') return null;
+  return url.username || url.password || url.search || url.hash ? null : url;
+}
+
+/** The origin exactly as a browser writes it; anything with a path, credentials or another scheme is refused. */
+export function checkedOrigin(raw) {
+  const url = plainHttpUrl(raw);
+  if (!url || url.pathname !== '/') return null;
   return raw.replace(/\/+$/, '') === url.origin ? url.origin : null;
 }
 
 /** An http(s) folder address without credentials, query or fragment, as the URL parser writes it. */
 export function checkedFolderAddress(raw) {
-  let url;
-  try {
-    url = new URL(raw);
-  } catch {
-    return null;
-  }
-  if (url.protocol !== 'http:' && url.protocol !== 'https:') return null;
-  if (url.username || url.password || url.search || url.hash) return null;
-  return url.href.replace(/\/+$/, '');
+  return plainHttpUrl(raw)?.href.replace(/\/+$/, '') ?? null;
 }
 
 function filesUnder(entry) {
