@@ -53,7 +53,7 @@ bool run_quietly(const fs::path& steamcmd, const std::vector<std::string>& args,
 }
 
 std::expected<void, std::string> download_steamcmd(const std::string& id, const fs::path& folder,
-                                                  const CancelFlag& cancel) {
+                                                   const CancelFlag& cancel) {
   send_install_event(id, "downloading", messages::downloading_steamcmd);
   const auto temp = download_folder();
   if (!temp) return std::unexpected(temp.error());

@@ -341,9 +341,12 @@ const PipelineCall pipelines[] = {
      }},
     {"download_and_extract_zip",
      [](const std::string& url, const fs::path& root) {
-       return json{{"id", "slow"},       {"url", url},
-                   {"filename", "slow.zip"}, {"extractPath", (root / "out").string()},
-                   {"postInstallCmd", nullptr}, {"postInstallArgs", json::array()}};
+       return json{{"id", "slow"},
+                   {"url", url},
+                   {"filename", "slow.zip"},
+                   {"extractPath", (root / "out").string()},
+                   {"postInstallCmd", nullptr},
+                   {"postInstallArgs", json::array()}};
      }},
 };
 
