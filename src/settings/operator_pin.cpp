@@ -123,7 +123,9 @@ std::expected<void, std::string> set_operator_pin(const std::string& pin, const 
   auto& g = guard();
   std::lock_guard held(g.lock);
   if (auto record = read_record()) {
-    auto ok = attempt(g, *record, current.value_or(""));
+    // A request without the current PIN guesses nothing: it is refused without counting.
+    if (!current) return std::unexpected(pin_current_wrong_message);
+    auto ok = attempt(g, *record, *current);
     if (!ok) return std::unexpected(ok.error());
     if (!*ok) return std::unexpected(pin_current_wrong_message);
   }

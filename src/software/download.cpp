@@ -110,7 +110,10 @@ class Resumable {
 
   // Nothing to resume from without a validator: the partial file would only take room.
   void abandon_if_useless() {
-    if (!validator_.empty()) return;
+    if (validator_.empty()) abandon();
+  }
+
+  void abandon() {
     remove_quietly(partial_path(destination_));
     remove_quietly(record_path(destination_));
   }
@@ -219,8 +222,11 @@ std::expected<void, std::string> download_file(const std::string& id, const std:
     auto got = download.attempt();
     if (got) break;
     const auto& error = got.error();
-    // The part received stays for a later install of the same address to resume from.
-    if (error.failure == http::Failure::cancelled) return install_cancelled(id);
+    // A cancel is the operator's choice, not a failure to recover from: nothing stays.
+    if (error.failure == http::Failure::cancelled) {
+      download.abandon();
+      return install_cancelled(id);
+    }
     answered_before = answered_before || error.answered;
     // The part asked for is not what came, or the file no longer has it (it shrank, or it
     // is already whole): the whole file again.
