@@ -263,8 +263,10 @@ describe('library', () => {
   test('an archive that is an HTML page, in French, and the kiosk switch', async () => {
     await scenario('library-not-zip', async (env) => {
       const { page, api, shot } = env;
-      await openLibrary(env, 'fr');
+      // Served as HTML before the page reads the manifest, which then names no checksum: the
+      // archive's own check has to catch it.
       await devHook(api, 'PUT', '/dev/games/castle-escape/versions/2.1.0/serve-html', { enabled: true });
+      await openLibrary(env, 'fr');
       await (await action(page, 'Castle Escape VR', 'Installer')).click();
       const error = card(page, 'Castle Escape VR').getByRole('alert');
       await error.waitFor({ timeout: INSTALL_TIMEOUT });
