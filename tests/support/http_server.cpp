@@ -177,7 +177,7 @@ void HttpServer::serve_range(int client, const std::string& path, const std::str
   }
   send_all(client, head + r.body.substr(from, to - from));
   if (cut && r.hang) stay_silent(client);
-  ::close(client);
+  close_socket(client);
 }
 
 bool HttpServer::send_all(int client, std::string_view bytes) {
