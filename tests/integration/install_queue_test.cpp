@@ -120,14 +120,23 @@ TEST_F(Queue, ThreeInstallsDownloadOneAfterAnotherAndAWaitingOneCanBeCancelled) 
   EXPECT_EQ(dropped.error(), "Installation retirée de la file d'attente");
   EXPECT_FALSE(fs::exists(root / "out" / "dropped"));
 
-  // One at a time: each starts only after the one before has finished.
+  // One at a time: each starts only after the one before has finished. The dropped install
+  // says so from its own thread, which may wake after the first download has begun.
   std::vector<std::string> order;
+  Ids dropped_steps;
   for (const auto& e : events.named("install_event")) {
-    const std::string step = e["status"].get<std::string>() + " " + e["id"].get<std::string>();
+    const std::string status = e["status"].get<std::string>();
+    const std::string id = e["id"].get<std::string>();
+    if (id == "dropped") {
+      dropped_steps.push_back(status);
+      continue;
+    }
+    const std::string step = status + " " + id;
     if (std::ranges::find(order, step) == order.end()) order.push_back(step);
   }
-  EXPECT_EQ(order, (Ids{"cancelled dropped", "downloading one", "installing one", "done one", "downloading two",
-                        "installing two", "done two", "downloading three", "installing three", "done three"}));
+  EXPECT_EQ(dropped_steps, (Ids{"cancelled"}));
+  EXPECT_EQ(order, (Ids{"downloading one", "installing one", "done one", "downloading two", "installing two",
+                        "done two", "downloading three", "installing three", "done three"}));
   for (const auto& s : events.named("install_queue")) EXPECT_LE(s["running"].size(), 1u) << s.dump();
   for (const std::string id : {"one", "two", "three"}) EXPECT_TRUE(fs::exists(root / "out" / id / "game.txt"));
 }
