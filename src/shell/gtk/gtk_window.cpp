@@ -124,17 +124,32 @@ platform::Placement GtkAppWindow::placement() {
 
 std::expected<void, std::string> GtkAppWindow::restore(const platform::Placement& p) {
   gtk_window_unfullscreen(window_);
-  // GTK sends new size hints and any move or resize on its next layout pass, and the
-  // window manager maximises only a window whose hints let it grow: a maximised window is
-  // maximised again once that pass is done, and keeps the size the manager remembers.
+  // GTK sends new size hints on a later layout pass, the window manager leaves full screen
+  // when it gets to it, and it maximises only a window whose hints let it grow. None of
+  // these is ordered against the next turn of the main loop on a busy machine, so the
+  // request is repeated until the window is maximised, for six seconds at most.
   if (p.maximized) {
-    g_idle_add_full(
-        GDK_PRIORITY_REDRAW + 10,
-        [](gpointer w) -> gboolean {
-          gtk_window_maximize(GTK_WINDOW(w));
-          return G_SOURCE_REMOVE;
+    struct Remaximize {
+      GtkWindow* window;
+      int tries_left;
+    };
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, 150,
+        [](gpointer data) -> gboolean {
+          auto* r = static_cast<Remaximize*>(data);
+          GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(r->window));
+          if (!gdk || r->tries_left-- <= 0) return G_SOURCE_REMOVE;
+          const GdkWindowState state = gdk_window_get_state(gdk);
+          if (state & GDK_WINDOW_STATE_MAXIMIZED) return G_SOURCE_REMOVE;
+          if (!(state & GDK_WINDOW_STATE_FULLSCREEN)) gtk_window_maximize(r->window);
+          return G_SOURCE_CONTINUE;
         },
-        g_object_ref(window_), g_object_unref);
+        new Remaximize{GTK_WINDOW(g_object_ref(window_)), 40},
+        [](gpointer data) {
+          auto* r = static_cast<Remaximize*>(data);
+          g_object_unref(r->window);
+          delete r;
+        });
   } else {
     gtk_window_move(window_, p.x, p.y);
     gtk_window_resize(window_, p.width, p.height);
