@@ -8,7 +8,6 @@
 #include "platform/file_tree.hpp"
 #include "platform/process.hpp"
 #include "platform/swap_folders.hpp"
-#include "platform/unique_files.hpp"
 #include "settings/games.hpp"
 #include "software/cancellation.hpp"
 #include "software/checksum.hpp"
@@ -17,6 +16,7 @@
 #include "software/install_events.hpp"
 #include "software/install_messages.hpp"
 #include "software/install_queue.hpp"
+#include "software/staging.hpp"
 #include "software/unpack.hpp"
 #include "software/zip_directory.hpp"
 
@@ -231,6 +231,9 @@ std::expected<void, std::string> download_and_extract_zip(const ExtractRequest& 
 
   const auto turn = take_turn(r.id);
   if (!turn) return std::unexpected(turn.error());
+  // What an install interrupted by a crash left beside the folder goes before the download:
+  // the room it takes counts in the check of free space.
+  remove_leftover_staging(folder.parent_path());
   send_install_event(r.id, "downloading");
   if (auto got = download_file(r.id, r.url, archive, false, cancel.get()); !got) return got;
   if (cancel->load()) return discard(r.id, archive);
@@ -249,20 +252,21 @@ std::expected<void, std::string> download_and_extract_zip(const ExtractRequest& 
   // Unpacked beside the folder it is for and put in its place only once whole: a failure
   // at any point leaves what was installed there, game.json included, as it was.
   if (auto made = files::ensure_folder(folder.parent_path()); !made) return made;
-  auto staging = platform::create_unique_folder(folder.parent_path(), "." + folder.filename().string() + ".staging-");
-  if (!staging) return std::unexpected(staging.error());
+  auto staged = StagingFolder::create(folder);
+  if (!staged) return std::unexpected(staged.error());
+  const fs::path& staging = staged->path();
   const auto abandon = [&](std::string message) {
-    (void)platform::remove_tree(*staging);
+    (void)platform::remove_tree(staging);
     return fail(r.id, std::move(message));
   };
-  if (auto room = check_room(archive, *staging); !room) return abandon(room.error());
-  auto code = unpack_zip(archive, *staging);
+  if (auto room = check_room(archive, staging); !room) return abandon(room.error());
+  auto code = unpack_zip(archive, staging);
   if (!code) {
-    (void)platform::remove_tree(*staging);
+    (void)platform::remove_tree(staging);
     return std::unexpected(messages::tar_not_started + code.error());
   }
   if (*code != 0) return abandon(messages::tar_failed + std::to_string(*code) + ")");
-  if (auto pruned = remove_links_leaving(*staging); !pruned) return abandon(pruned.error());
+  if (auto pruned = remove_links_leaving(staging); !pruned) return abandon(pruned.error());
 
   std::optional<settings::GameInfo> game;
   if (r.game_version)
@@ -272,10 +276,10 @@ std::expected<void, std::string> download_and_extract_zip(const ExtractRequest& 
   const bool record_staged = game && settings::is_valid_game_id(r.id) &&
                              folder.lexically_normal() == (folders::games_folder() / r.id).lexically_normal();
   if (record_staged) {
-    if (auto written = files::write_atomic(*staging / "game.json", settings::to_json(*game).dump()); !written)
+    if (auto written = files::write_atomic(staging / "game.json", settings::to_json(*game).dump()); !written)
       return abandon(written.error());
   }
-  if (auto placed = put_in_place(*staging, folder); !placed) return abandon(placed.error());
+  if (auto placed = put_in_place(staging, folder); !placed) return abandon(placed.error());
 
   if (r.post_install_cmd) {
     fs::path command(*r.post_install_cmd);

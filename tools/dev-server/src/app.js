@@ -24,6 +24,8 @@ import { launcherRoutes } from './routes/launcher.js';
  * @property {{ email: string, url: string, sent_at: string }[]} outbox password-reset mails sent
  * @property {Map<string, { chunkBytes: number, intervalMs: number }>} downloadPace game archives
  *   served in slices (test hook), keyed by `paceKey` of files.js
+ * @property {import('./archive_download.js').ArchiveDownloads} downloads game archives' answers
+ *   (ranges, cuts armed by tests) and the log of what each sent
  * @property {Map<string, { contentType: string, content: Buffer }>} vendor stand-ins for the vendor
  *   packages of the launcher's Software page, by file name (vendor.js)
  */

@@ -7,6 +7,7 @@ import { join } from 'node:path';
 import { randomBytes } from 'node:crypto';
 import { createAdaptorServer } from '@hono/node-server';
 import Database from 'better-sqlite3';
+import { ArchiveDownloads } from './archive_download.js';
 import { createApp } from './app.js';
 import { createAuth } from './auth.js';
 import { LinkSigner } from './links.js';
@@ -26,9 +27,11 @@ export async function startServer(config, io = {}) {
   const tempDir = config.db ? null : mkdtempSync(join(tmpdir(), 'quorix-dev-server-'));
   const dbFile = config.db ?? join(/** @type {string} */ (tempDir), 'dev.sqlite');
 
-  /** @type {(req: Request) => Response | Promise<Response>} */
+  // The node request and response travel with the request, so that a route can reach
+  // its connection (a test's cut of a download).
+  /** @type {(req: Request, env: unknown) => Response | Promise<Response>} */
   let handle = () => new Response('starting', { status: 503 });
-  const server = createAdaptorServer({ fetch: (req) => handle(req), hostname: HOST });
+  const server = createAdaptorServer({ fetch: (req, env) => handle(req, env), hostname: HOST });
   await new Promise((resolve, reject) => {
     server.once('error', reject);
     server.listen(config.port, HOST, () => resolve(undefined));
@@ -69,9 +72,10 @@ export async function startServer(config, io = {}) {
     testHooks: config.testHooks,
     outbox,
     downloadPace: new Map(),
+    downloads: new ArchiveDownloads(),
     vendor: vendorFiles(),
   });
-  handle = (req) => app.fetch(req);
+  handle = (req, env) => app.fetch(req, env);
 
   const demo = config.seed ? await seedDemo({ auth, store, password: config.demoPassword }) : null;
 

@@ -37,6 +37,12 @@ export function isBusy(status: CardStatus | undefined): boolean {
   );
 }
 
+function installAction(manifest: Manifest | null, offline: boolean): CardAction {
+  if (offline) return OFFLINE;
+  if (manifest) return { kind: 'install', labelKey: 'library.install' };
+  return { kind: 'disabled', labelKey: 'library.unavailable' };
+}
+
 export function cardAction(status: CardStatus | undefined, manifest: Manifest | null, offline: boolean): CardAction {
   switch (status?.kind) {
     case 'invalid':
@@ -56,11 +62,11 @@ export function cardAction(status: CardStatus | undefined, manifest: Manifest | 
     case 'installed':
       if (status.launchExe) return { kind: 'play', labelKey: 'library.play' };
       break;
-    case 'not_installed':
     case 'error':
-      if (offline) return OFFLINE;
-      if (manifest) return { kind: 'install', labelKey: 'library.install' };
-      return { kind: 'disabled', labelKey: 'library.unavailable' };
+      // A failed update left the installed version in place: it still plays.
+      return status.launchExe ? { kind: 'play', labelKey: 'library.play' } : installAction(manifest, offline);
+    case 'not_installed':
+      return installAction(manifest, offline);
   }
   return { kind: 'disabled', suffix: ELLIPSIS };
 }

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { executablePath, gameFolderPath } from './paths';
-import { afterInstallEvent, computeStatus, isUpdate, type StatusCommands } from './status';
+import { afterInstallEvent, computeStatus, failedOver, isUpdate, type StatusCommands } from './status';
 import type { CardStatus, Game, GameInfo, InstallEvent, Manifest } from './types';
 
 const ID = 'orbit-painter';
@@ -113,6 +113,22 @@ describe('isUpdate', () => {
     ['1.0', manifest('1.0.0'), true],
   ] as const)('%s against %o: %s', (local, m, expected) => {
     expect(isUpdate(local, m)).toBe(expected);
+  });
+});
+
+describe('failedOver', () => {
+  const error = "Échec de l'extraction (code 1)";
+  it.each([
+    ['an update that left the installed version', { kind: 'update_available', localVersion: '1.1.0', launchExe: 'bin/start.sh' },
+      { kind: 'error', error, localVersion: '1.1.0', launchExe: 'bin/start.sh' }],
+    ['a reinstall of the same version', { kind: 'installed', localVersion: '1.1.0', launchExe: 'bin/start.sh' },
+      { kind: 'error', error, localVersion: '1.1.0', launchExe: 'bin/start.sh' }],
+    ['an installed game without its version', { kind: 'installed', launchExe: 'bin/start.sh' }, { kind: 'error', error, launchExe: 'bin/start.sh' }],
+    ['a first install', { kind: 'not_installed' }, { kind: 'error', error }],
+    ['a folder without its record', { kind: 'needs_sync', localVersion: '1.0.0' }, { kind: 'error', error }],
+    ['an installed game without executable', { kind: 'installed', localVersion: '1.0.0' }, { kind: 'error', error }],
+  ] as [string, CardStatus, CardStatus][])('%s', (_case, now, expected) => {
+    expect(failedOver(now, error)).toEqual(expected);
   });
 });
 

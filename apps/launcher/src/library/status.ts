@@ -67,6 +67,17 @@ export async function computeStatus(
   return { kind: 'needs_sync', ...known };
 }
 
+/**
+ * A failed install or update, over what the game folder holds now: an update is unpacked
+ * beside the game and takes its place only once whole, so after a failure the installed
+ * version is still there to play, and the card keeps it.
+ */
+export function failedOver(now: CardStatus, error: string): CardStatus {
+  if ((now.kind !== 'installed' && now.kind !== 'update_available') || !now.launchExe) return { kind: 'error', error };
+  const known = now.localVersion === undefined ? {} : { localVersion: now.localVersion };
+  return { kind: 'error', error, ...known, launchExe: now.launchExe };
+}
+
 /** A progress event: the card downloads, keeping what it knew of the installed game. */
 export function withProgress(status: CardStatus | undefined, percent: number): CardStatus {
   return { ...status, kind: 'downloading', progress: percent };

@@ -19,7 +19,7 @@ import { createProgressCoalescer } from './progressCoalescer';
 import { INVALID_GAME_ID, isValidGameId } from './gameId';
 import { executablePath } from './paths';
 import { gamesQuery, manifestQuery } from './queries';
-import { afterInstallEvent, computeStatus, withProgress } from './status';
+import { afterInstallEvent, computeStatus, failedOver, withProgress } from './status';
 import { gameFromInfo, type CardStatus, type Game, type Manifest } from './types';
 import { useRunningPrograms } from './useRunningPrograms';
 
@@ -133,6 +133,22 @@ export function useLibrary() {
     [setStatus],
   );
 
+  /** The card of a failed install shows the error over what the game folder still holds. */
+  const fail = useCallback(
+    async (gameId: string, error: string) => {
+      settle(gameId, { kind: 'error', error });
+      const shown = latest.current.games.find((g) => g.id === gameId);
+      const now = await computeStatus(gameId, latest.current.manifests[gameId] ?? null, shown, libraryCommands);
+      // Only while the card still shows this failure: a new install may have begun meanwhile.
+      setStatuses((prev) => {
+        const current = prev[gameId];
+        if (current?.kind !== 'error' || current.error !== error) return prev;
+        return { ...prev, [gameId]: failedOver(now, error) };
+      });
+    },
+    [settle],
+  );
+
   useEffect(() => {
     if (storeOffline) void refreshLocal();
   }, [storeOffline, refreshLocal]);
@@ -160,14 +176,15 @@ export function useLibrary() {
           if (id === MURALIX_GAME_ID) await initMuralixDefaults(id);
           await recompute(id);
         })();
-      } else if (next) settle(id, next);
+      } else if (next?.kind === 'error') void fail(id, next.error ?? '');
+      else if (next) settle(id, next);
     });
     return () => {
       offProgress();
       offInstall();
       progress.dispose();
     };
-  }, [progress, settle, recompute]);
+  }, [progress, settle, recompute, fail]);
 
   const onRefresh = useCallback(async () => {
     setRefreshing(true);
@@ -194,10 +211,10 @@ export function useLibrary() {
       try {
         await installGame(game, await manifest());
       } catch (e) {
-        settle(game.id, { kind: 'error', error: errorText(e) });
+        await fail(game.id, errorText(e));
       }
     },
-    [setStatus, settle],
+    [setStatus, fail],
   );
 
   /** Install, or Update: the server's current version over whatever is there. */

@@ -1,7 +1,8 @@
 // Hooks for end-to-end tests, mounted only with --test-hooks: add a game,
-// publish a game version, make a version's download answer with an HTML page or
-// arrive slowly, read the password-reset mails, add a software file, publish
-// a signed launcher release.
+// publish a game version, make a version's download answer with an HTML page,
+// arrive slowly or stop at half once, publish it damaged, read what game
+// downloads sent, read the password-reset mails, add a software file, publish a
+// signed launcher release.
 
 import { Hono } from 'hono';
 import { ApiError, ok } from '../envelope.js';
@@ -79,6 +80,35 @@ export function devRoutes(s) {
     else s.downloadPace.set(paceKey(gameId, version), { chunkBytes, intervalMs });
     return ok(c, { chunk_bytes: chunkBytes, interval_ms: intervalMs });
   });
+
+  // The version's next download answer stops at half the file, and its connection is
+  // closed there: once, as a poor line would.
+  r.put('/games/:id/versions/:version/cut-once', (c) => {
+    const gameId = c.req.param('id');
+    const version = c.req.param('version');
+    if (!s.store.version(gameId, version)) throw new ApiError(404, MSG.VERSION_NOT_FOUND);
+    s.downloads.cutOnce(paceKey(gameId, version));
+    return ok(c, { cut_once: true });
+  });
+
+  // Body: enabled (bool). While enabled, the version is published damaged: its archive
+  // (and the SHA-256 its manifest announces) has a byte of its first entry changed, so
+  // that it downloads and checks fine but cannot be unpacked.
+  r.put('/games/:id/versions/:version/damaged', async (c) => {
+    const body = await readJson(c);
+    const gameId = c.req.param('id');
+    const version = c.req.param('version');
+    if (!s.store.version(gameId, version)) throw new ApiError(404, MSG.VERSION_NOT_FOUND);
+    if (body.enabled === false) s.downloads.damaged.delete(paceKey(gameId, version));
+    else s.downloads.damaged.add(paceKey(gameId, version));
+    return ok(c, { damaged: body.enabled !== false });
+  });
+
+  // What each answer of a game archive sent: [{game, version, status, range, cut}], oldest first.
+  r.get('/downloads', (c) => ok(c, s.downloads.log.map(({ file, ...rest }) => {
+    const [game, version] = file.split('\u0000');
+    return { game, version, ...rest };
+  })));
 
   // The same for a vendor package of /files/vendor/:name.
   r.put('/vendor/:name/throttle', async (c) => {

@@ -78,9 +78,12 @@ export function fileRoutes(s) {
       'Content-Type': 'application/zip',
       'Content-Disposition': `attachment; filename="${c.req.param('file').replace(/"/g, '')}"`,
     };
-    const pace = s.downloadPace.get(paceKey(c.req.param('id'), c.req.param('version')));
-    if (!pace) return c.body(row.archive, 200, headers);
-    return c.body(pacedBody(row.archive, pace), 200, { ...headers, 'Content-Length': String(row.archive.length) });
+    const key = paceKey(c.req.param('id'), c.req.param('version'));
+    const node = /** @type {{ outgoing?: import('node:http').ServerResponse } | undefined} */ (c.env);
+    return s.downloads.answer({
+      key, bytes: s.downloads.bytesOf(key, row.archive), headers, range: c.req.header('range'), ifRange: c.req.header('if-range'),
+      pace: s.downloadPace.get(key), connection: node?.outgoing,
+    });
   });
 
   // Public, as the vendors' own downloads are: the launcher's catalogue names them by address.

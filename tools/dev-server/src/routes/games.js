@@ -5,7 +5,7 @@ import { createHash } from 'node:crypto';
 import { Hono } from 'hono';
 import { ApiError, ok } from '../envelope.js';
 import { MSG } from '../messages.js';
-import { archivePath, coverPath } from './files.js';
+import { archivePath, coverPath, paceKey } from './files.js';
 
 /**
  * @param {import('../app.js').Services} s
@@ -38,7 +38,9 @@ export function gameRoutes(s, signedIn) {
       download_url: s.links.sign(archivePath(game.id, v.version)),
       version: v.version,
       launch_exe: v.launch_exe,
-      ...(row && !row.serve_html ? { sha256: createHash('sha256').update(row.archive).digest('hex') } : {}),
+      ...(row && !row.serve_html
+        ? { sha256: createHash('sha256').update(s.downloads.bytesOf(paceKey(game.id, v.version), row.archive)).digest('hex') }
+        : {}),
     });
   });
 
