@@ -73,7 +73,7 @@ export async function startServer(config, io = {}) {
   });
   handle = (req) => app.fetch(req);
 
-  const demo = config.seed ? await seedDemo({ auth, store, password: config.demoPassword }) : null;
+  const demo = config.seed ? await seedDemo({ auth, store, password: config.demoPassword, gameCount: config.seedGames }) : null;
 
   let closed = false;
   return {

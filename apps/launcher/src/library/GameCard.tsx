@@ -4,6 +4,7 @@ import {
   CircleCheck,
   CloudOff,
   Download,
+  History,
   LoaderCircle,
   Play,
   Trash2,
@@ -17,7 +18,9 @@ import { isValidGameId } from './gameId';
 import { GameCover } from './GameCover';
 import type { CardStatus, Game, Manifest } from './types';
 import { QueueControls } from './QueueControls';
+import { ReleaseNotes } from '../components/ReleaseNotes';
 import { VersionMenu } from './VersionMenu';
+import { isDowngrade } from './versionOrder';
 
 interface Props {
   game: Game;
@@ -65,6 +68,8 @@ export function GameCard({ game, status: computed, manifest, offline, launching,
   const valid = isValidGameId(game.id);
   const status: CardStatus | undefined = valid ? computed : { kind: 'invalid' };
   const [confirming, setConfirming] = useState(false);
+  // An older version than the installed one waits for the operator's yes.
+  const [downgrade, setDowngrade] = useState<{ version: string; notes?: string } | null>(null);
   const action = running ? RUNNING : launching ? LAUNCHING : cardAction(status, manifest, offline);
   const clickable = isClickable(action);
   const busy = running || launching || isBusy(status);
@@ -98,7 +103,15 @@ export function GameCard({ game, status: computed, manifest, offline, launching,
         <GameCover url={valid ? game.cover_url : null} />
 
         <div className="card-corner left">
-          {valid && !offline && !busy && <VersionMenu gameId={game.id} localVersion={status?.localVersion} onChoose={(v) => onInstallVersion(game, v)} />}
+          {valid && !offline && !busy && (
+            <VersionMenu
+              gameId={game.id}
+              localVersion={status?.localVersion}
+              onChoose={(version, notes) =>
+                isDowngrade(version, status?.localVersion) ? setDowngrade({ version, notes }) : onInstallVersion(game, version)
+              }
+            />
+          )}
           {canUninstall(status) && !busy && (
             <button
               type="button"
@@ -148,7 +161,7 @@ export function GameCard({ game, status: computed, manifest, offline, launching,
 
       <div className="game-body">
         <div className="game-title">
-          <h3>{game.name}</h3>
+          <h2>{game.name}</h2>
           <span className="version-badge">{versionBadge(status, manifest, game.current_version)}</span>
         </div>
         {status?.kind === 'invalid' && (
@@ -192,6 +205,22 @@ export function GameCard({ game, status: computed, manifest, offline, launching,
         }}
         onCancel={() => setConfirming(false)}
         />
+        <ConfirmDialog
+          open={downgrade !== null}
+          variant="default"
+          icon={<History size={20} />}
+          title={t('library_versions.downgrade_title', { version: downgrade?.version ?? '' })}
+          description={t('library_versions.downgrade_description', { version: downgrade?.version ?? '', installed: status?.localVersion ?? '' })}
+          confirmLabel={t('library_versions.downgrade_confirm', { version: downgrade?.version ?? '' })}
+          cancelLabel={t('library_versions.cancel')}
+          onConfirm={() => {
+            if (downgrade) onInstallVersion(game, downgrade.version);
+            setDowngrade(null);
+          }}
+          onCancel={() => setDowngrade(null)}
+        >
+          {downgrade?.notes && <ReleaseNotes title={t('library_versions.release_notes')} notes={downgrade.notes} />}
+        </ConfirmDialog>
       </div>
     </article>
   );
