@@ -10,7 +10,7 @@ import {
   Trash2,
   type LucideIcon,
 } from 'lucide-react';
-import { useState, type KeyboardEvent } from 'react';
+import { memo, useState, type KeyboardEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import { ConfirmDialog } from '../components/ConfirmDialog';
 import { canUninstall, cardAction, isBusy, LAUNCHING, RUNNING, isClickable, versionBadge, type ActionKind, type CardAction } from './card';
@@ -61,8 +61,11 @@ function StatusBadge({ status }: { status: CardStatus | undefined }) {
   }
 }
 
-/** One game of the library: its cover, versions and the one main action for its state. */
-export function GameCard({ game, status: computed, manifest, offline, launching, running, onInstall, onInstallVersion, onLaunch, onUninstall }: Props) {
+/**
+ * One game of the library: its cover, versions and the one main action for its state.
+ * Drawn again only when its own props change: a search in a long library redraws no card.
+ */
+export const GameCard = memo(function GameCard({ game, status: computed, manifest, offline, launching, running, onInstall, onInstallVersion, onLaunch, onUninstall }: Props) {
   const { t } = useTranslation();
   // Judged here too, so that no control of the card uses the id before its status is known.
   const valid = isValidGameId(game.id);
@@ -224,7 +227,7 @@ export function GameCard({ game, status: computed, manifest, offline, launching,
       </div>
     </article>
   );
-}
+});
 
 function actionLabel(action: CardAction, t: (key: string) => string): string {
   return (action.labelKey ? t(action.labelKey) : '') + (action.suffix ?? '');
