@@ -63,6 +63,28 @@ async function devHook(api, method, path, body) {
   assert.ok(res.ok, `${method} ${path}: ${res.status} ${await res.text()}`);
 }
 
+// Castle Escape VR 2.1.0 installed, 2.0.1 chosen.
+const DOWNGRADE_TEXTS = {
+  en: {
+    title: 'Install the older version v2.0.1?',
+    description: 'Version v2.1.0 is installed. It will be replaced by v2.0.1, an older version.',
+    notes: 'Release notes',
+  },
+  fr: {
+    title: "Installer l'ancienne version v2.0.1 ?",
+    description: 'La version v2.1.0 est installée. Elle sera remplacée par la v2.0.1, une version plus ancienne.',
+    notes: 'Notes de version',
+  },
+};
+
+/** The downgrade confirmation, once it shows its texts and the chosen version's notes as plain text. */
+async function downgradeDialog(page, texts) {
+  const dialog = page.getByRole('alertdialog', { name: texts.title });
+  await dialog.getByText(texts.description).waitFor();
+  assert.equal(await dialog.getByRole('region', { name: texts.notes }).locator('.release-notes-text').innerText(), HOSTILE_NOTES);
+  return dialog;
+}
+
 /** The marker a demo game writes when started, once complete (its working folder comes after its identity). */
 async function waitForMarker(file, timeout = 10_000) {
   const end = Date.now() + timeout;
@@ -217,9 +239,7 @@ describe('library', () => {
       await page.keyboard.press('Enter');
 
       // 2.0.1 is older than the installed 2.1.0: nothing happens before the operator confirms.
-      const confirm = page.getByRole('alertdialog', { name: 'Install the older version v2.0.1?' });
-      await confirm.getByText('Version v2.1.0 is installed. It will be replaced by v2.0.1, an older version.').waitFor();
-      assert.equal(await confirm.getByRole('region', { name: 'Release notes' }).locator('.release-notes-text').innerText(), HOSTILE_NOTES);
+      const confirm = await downgradeDialog(page, DOWNGRADE_TEXTS.en);
       await shot('library-downgrade-en.png');
       await page.keyboard.press('Escape');
       await confirm.waitFor({ state: 'detached' });
@@ -262,9 +282,7 @@ describe('library', () => {
       assert.equal(await focused(), 'v2.0.1');
       await shot('library-version-notes-fr.png');
       await page.keyboard.press('Enter');
-      const frConfirm = page.getByRole('alertdialog', { name: "Installer l'ancienne version v2.0.1 ?" });
-      await frConfirm.getByText('La version v2.1.0 est installée. Elle sera remplacée par la v2.0.1, une version plus ancienne.').waitFor();
-      assert.equal(await frConfirm.getByRole('region', { name: 'Notes de version' }).locator('.release-notes-text').innerText(), HOSTILE_NOTES);
+      const frConfirm = await downgradeDialog(page, DOWNGRADE_TEXTS.fr);
       await shot('library-downgrade-fr.png');
       await frConfirm.getByRole('button', { name: 'Annuler' }).click();
       await frConfirm.waitFor({ state: 'detached' });
