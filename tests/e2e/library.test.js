@@ -178,6 +178,9 @@ describe('library', () => {
       await action(page, 'Neon Rally', 'Update');
       assert.equal((await readRecord(gameFile, 'neon-rally')).version, '1.0.0');
       assert.match(await fs.readFile(gameFile('neon-rally', 'game-info.txt'), 'utf8'), /version=1\.0\.0/);
+      // The older version stays playable while the server offers a newer one.
+      await card(page, 'Neon Rally').getByRole('button', { name: 'Play the installed v1.0.0' }).click();
+      assert.match(await waitForMarker(gameFile('neon-rally', 'launch-marker.txt')), /\nversion=1\.0\.0\n/);
 
       const dialog = page.getByRole('alertdialog', { name: 'Uninstall "Neon Rally"?' });
       await card(page, 'Neon Rally').getByRole('button', { name: 'Uninstall' }).click();

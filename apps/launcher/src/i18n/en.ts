@@ -343,6 +343,7 @@ export const en = {
     downgrade_description: 'Version v{{installed}} is installed. It will be replaced by v{{version}}, an older version.',
     downgrade_confirm: 'Install v{{version}}',
     cancel: 'Cancel',
+    play_installed: 'Play the installed v{{version}}',
     release_notes: 'Release notes',
   },
 };

@@ -346,6 +346,7 @@ export const fr: TranslationTable = {
     downgrade_description: 'La version v{{installed}} est installée. Elle sera remplacée par la v{{version}}, une version plus ancienne.',
     downgrade_confirm: 'Installer la v{{version}}',
     cancel: 'Annuler',
+    play_installed: 'Lancer la v{{version}} installée',
     release_notes: 'Notes de version',
   },
 };

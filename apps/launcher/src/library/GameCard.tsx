@@ -129,6 +129,21 @@ export const GameCard = memo(function GameCard({ game, status: computed, manifes
               <Trash2 size={15} />
             </button>
           )}
+          {/* An older version chosen from the menu, or one the server has since replaced, stays playable. */}
+          {status?.kind === 'update_available' && status.launchExe && !busy && (
+            <button
+              type="button"
+              className="card-icon-button"
+              title={t('library_versions.play_installed', { version: status.localVersion ?? '' })}
+              aria-label={t('library_versions.play_installed', { version: status.localVersion ?? '' })}
+              onClick={(e) => {
+                e.stopPropagation();
+                if (status.launchExe) onLaunch(game, status.launchExe);
+              }}
+            >
+              <Play size={15} />
+            </button>
+          )}
         </div>
         <div className="card-corner right">
           {running ? <Play size={16} className="status-badge ok" aria-hidden /> : <StatusBadge status={status} />}

@@ -30,13 +30,14 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-function renderCard(localVersion = '1.9.0') {
+function renderCard(localVersion = '1.9.0', kind: CardStatus['kind'] = 'installed', running = false) {
   vi.spyOn(globalThis, 'fetch').mockImplementation(async (input) => {
     const ok = String(input) === `${API}/api/games/neon-rally/versions`;
     return new Response(JSON.stringify(ok ? { success: true, data: VERSIONS } : { success: false, error: 'Not found' }));
   });
   const onInstallVersion = vi.fn();
-  const status: CardStatus = { kind: 'installed', localVersion, launchExe: 'bin/start.sh' };
+  const onLaunch = vi.fn();
+  const status: CardStatus = { kind, localVersion, launchExe: 'bin/start.sh' };
   render(
     <QueryClientProvider client={new QueryClient({ defaultOptions: { queries: { retry: false } } })}>
       <LazyMotion features={domAnimation}>
@@ -46,17 +47,22 @@ function renderCard(localVersion = '1.9.0') {
           manifest={{ download_url: `${API}/x.zip`, version: '1.10.0', launch_exe: 'bin/start.sh' }}
           offline={false}
           launching={false}
-          running={false}
+          running={running}
           onInstall={vi.fn()}
           onInstallVersion={onInstallVersion}
-          onLaunch={vi.fn()}
+          onLaunch={onLaunch}
           onUninstall={vi.fn()}
         />
       </LazyMotion>
     </QueryClientProvider>,
   );
-  const button = screen.getByRole('button', { name: 'Choose a version' });
-  return { button, onInstallVersion };
+  return {
+    get button() {
+      return screen.getByRole('button', { name: 'Choose a version' });
+    },
+    onInstallVersion,
+    onLaunch,
+  };
 }
 
 const focusedName = () => document.activeElement?.textContent;
@@ -137,5 +143,20 @@ describe('choosing a version', () => {
     fireEvent.keyDown(window, { key: 'Escape' });
     await waitFor(() => expect(screen.queryByRole('alertdialog')).toBeNull());
     expect(onInstallVersion).not.toHaveBeenCalled();
+  });
+});
+
+describe('an installed version older than the server one', () => {
+  it.each<[CardStatus['kind'], boolean, boolean]>([
+    ['update_available', false, true],
+    ['update_available', true, false],
+    ['installed', false, false],
+  ])('a %s card (running: %s) offers to play the installed version: %s', (kind, running, offered) => {
+    const { onLaunch } = renderCard('1.2.0', kind, running);
+    const play = screen.queryByRole('button', { name: 'Play the installed v1.2.0' });
+    expect(play !== null).toBe(offered);
+    if (!play) return;
+    fireEvent.click(play);
+    expect(onLaunch).toHaveBeenCalledExactlyOnceWith(game, 'bin/start.sh');
   });
 });
