@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs/promises';
 import { describe, test } from 'node:test';
 import { fakeShellScript } from '../../apps/launcher/src/testing/fakeShell.js';
-import { seriousViolations } from './lib/axe.js';
+import { headingOrderIssues, seriousViolations } from './lib/axe.js';
 import { exists, expectPath, suiteScenarios } from './lib/scenario.js';
 
 const INSTALL_TIMEOUT = 30_000;
@@ -64,6 +64,7 @@ async function devHook(api, method, path, body) {
 
 async function expectAccessible(page, where) {
   assert.deepEqual(await seriousViolations(page), [], `${where}: serious or critical accessibility violations`);
+  assert.deepEqual(await headingOrderIssues(page), [], `${where}: headings out of order`);
 }
 
 describe('operator', () => {
@@ -142,6 +143,36 @@ describe('operator', () => {
         assert.equal(await exists(gameFile(id)), false, `${name} was not installed`);
       }
       assert.equal(await exists(gameFile('neon-rally')), false);
+    });
+  });
+
+  test('headings are in order on every page; the Settings page and the downgrade dialog pass the accessibility check', async () => {
+    await scenario('heading-order', async (env) => {
+      const { page } = env;
+      await page.goto(env.url('en'));
+      await expectPath(page, '/login');
+      await expectAccessible(page, 'login page');
+      await openLibrary(env);
+      await (await action(page, 'Neon Rally', 'Install')).click();
+      await action(page, 'Neon Rally', 'Play', INSTALL_TIMEOUT);
+      await expectAccessible(page, 'Library page');
+      await card(page, 'Neon Rally').getByRole('button', { name: 'Choose a version' }).click();
+      await card(page, 'Neon Rally').getByRole('menuitem', { name: /^v1\.0\.0/ }).click();
+      await page.getByRole('alertdialog', { name: 'Install the older version v1.0.0?' }).waitFor();
+      await page.waitForFunction(() => !!document.activeElement?.closest('.dialog'));
+      await expectAccessible(page, 'downgrade dialog');
+      await page.keyboard.press('Escape');
+
+      await page.getByRole('link', { name: 'Settings', exact: true }).click();
+      await expectPath(page, '/settings');
+      await page.getByRole('heading', { name: 'Settings', level: 1 }).waitFor();
+      await expectAccessible(page, 'Settings page');
+      for (const [link, path] of [['Required Software', '/software'], ['Organization', '/organization'], ['Vive Trackers', '/trackers']]) {
+        await page.getByRole('link', { name: link, exact: true }).click();
+        await expectPath(page, path);
+        await page.getByRole('heading', { name: link, level: 1 }).waitFor();
+        assert.deepEqual(await headingOrderIssues(page), [], `${link}: headings out of order`);
+      }
     });
   });
 
@@ -343,6 +374,7 @@ describe('operator', () => {
       assert.equal(await exists(gameFile('neon-rally', 'game.json')), true, 'the game stays');
       await card(page, 'Neon Rally').getByRole('button', { name: 'Choose a version' }).click();
       await card(page, 'Neon Rally').getByRole('menuitem', { name: /^v1\.0\.0/ }).click();
+      await page.getByRole('alertdialog', { name: 'Install the older version v1.0.0?' }).getByRole('button', { name: 'Install v1.0.0' }).click();
       await dialog.waitFor();
       await page.keyboard.press('Escape');
       await dialog.waitFor({ state: 'detached' });

@@ -14,11 +14,12 @@ const UI_TIMEOUT = 15_000;
 
 /**
  * @param {{ apiPort: number, uiDir: string, browser: import('playwright-core').Browser }} run
- * @returns {(name: string, body: (env: any) => Promise<void>, options?: { machines?: number, env?: Record<string, string> }) => Promise<void>}
+ * @returns {(name: string, body: (env: any) => Promise<void>, options?: { machines?: number, env?: Record<string, string>, apiArgs?: string[] }) => Promise<void>}
  */
 export function scenarioRunner(run) {
-  // `env` is added to each machine's environment, and so to the programs it starts.
-  return async function scenario(name, body, { machines = 1, env: machineEnv = {} } = {}) {
+  // `env` is added to each machine's environment, and so to the programs it starts;
+  // `apiArgs` to the API server's options.
+  return async function scenario(name, body, { machines = 1, env: machineEnv = {}, apiArgs = [] } = {}) {
     // Each machine keeps its own sign-in (machine token, cached session), as venue PCs do.
     const hosts = [];
     for (let i = 0; i < machines; i++) hosts.push(await startHeadless(run.uiDir, machineEnv));
@@ -26,7 +27,7 @@ export function scenarioRunner(run) {
     const uiOrigin = hosts.map((h) => h.origin).join(',');
     const dbDir = await tempDir('db');
     const dbFile = path.join(dbDir, 'api.sqlite');
-    let api = await startDevServer({ port: run.apiPort, dbFile, uiOrigin });
+    let api = await startDevServer({ port: run.apiPort, dbFile, uiOrigin, args: apiArgs });
     const pageErrors = [];
     const contexts = [];
     /** A browser of its own (cookies, storage), whose page errors fail the scenario too. */
@@ -60,7 +61,7 @@ export function scenarioRunner(run) {
         await api.stop();
       },
       async restartApi() {
-        api = await startDevServer({ port: run.apiPort, dbFile, uiOrigin });
+        api = await startDevServer({ port: run.apiPort, dbFile, uiOrigin, args: apiArgs });
       },
       dataFile: (file) => path.join(host.dataDir, file),
       /** A file in a game's folder on this machine. */
@@ -97,7 +98,7 @@ export function scenarioRunner(run) {
 /**
  * What the scenarios of one suite share, set up by the suite's before hook and ended by
  * its after hook: a free port for the API server, the UI built for that origin, Chromium.
- * @returns {(name: string, body: (env: any) => Promise<void>, options?: { machines?: number, env?: Record<string, string> }) => Promise<void>}
+ * @returns {(name: string, body: (env: any) => Promise<void>, options?: { machines?: number, env?: Record<string, string>, apiArgs?: string[] }) => Promise<void>}
  */
 export function suiteScenarios() {
   let scenario;

@@ -71,11 +71,11 @@ export async function startHeadless(staticDir, env = {}) {
   };
 }
 
-/** The dev API server on a given port, seeded, with its test routes. */
-export async function startDevServer({ port, dbFile, uiOrigin }) {
+/** The dev API server on a given port, seeded, with its test routes; `args` adds options. */
+export async function startDevServer({ port, dbFile, uiOrigin, args = [] }) {
   const proc = startWithReadyLine(
     process.execPath,
-    [DEV_SERVER_MAIN, '--port', String(port), '--db', dbFile, '--ui-origin', uiOrigin, '--seed', '--test-hooks'],
+    [DEV_SERVER_MAIN, '--port', String(port), '--db', dbFile, '--ui-origin', uiOrigin, '--seed', '--test-hooks', ...args],
     { env: { ...process.env }, marker: 'DEV_SERVER_READY' },
   );
   const ready = await proc.ready;

@@ -13,6 +13,9 @@ export const USAGE = `Usage: node src/main.js [options]
                          default: the bound address)
   --seed                 create the demo organization, accounts and games (env SEED=1)
   --seed-only            seed the --db file, print the demo accounts and exit
+  --seed-games N         with --seed: fill the shared catalogue up to N games with generated
+                         ones (env SEED_GAMES; default: the demo games only); for tests of a
+                         large library
   --demo-password TEXT   password of the demo accounts (env DEMO_PASSWORD; default "${DEFAULT_DEMO_PASSWORD}")
   --test-hooks           enable the /dev/... routes used by end-to-end tests (env TEST_HOOKS=1)
   --secret TEXT          session-signing secret (env BETTER_AUTH_SECRET; default: random per run)
@@ -29,6 +32,7 @@ export const USAGE = `Usage: node src/main.js [options]
  * @property {string | null} publicOrigin
  * @property {boolean} seed
  * @property {boolean} seedOnly
+ * @property {number} seedGames
  * @property {string} demoPassword
  * @property {boolean} testHooks
  * @property {string | null} secret
@@ -37,9 +41,11 @@ export const USAGE = `Usage: node src/main.js [options]
  * @property {boolean} help
  */
 
+const MAX_SEED_GAMES = 1000;
+
 const FLAGS = new Set(['seed', 'seed-only', 'test-hooks', 'help']);
 const VALUED = new Set([
-  'port', 'db', 'ui-origin', 'public-origin', 'demo-password', 'secret', 'cookie-same-site', 'link-ttl',
+  'port', 'db', 'seed-games', 'ui-origin', 'public-origin', 'demo-password', 'secret', 'cookie-same-site', 'link-ttl',
 ]);
 
 /** @param {string} value */
@@ -87,6 +93,10 @@ export function parseConfig(argv, env = {}) {
   const linkTtlSeconds = Number(ttlText);
   if (!Number.isInteger(linkTtlSeconds) || linkTtlSeconds <= 0) throw new Error(`invalid --link-ttl: ${ttlText}`);
 
+  const seedGamesText = last('seed-games') ?? env.SEED_GAMES ?? '0';
+  const seedGames = Number(seedGamesText);
+  if (!Number.isInteger(seedGames) || seedGames < 0 || seedGames > MAX_SEED_GAMES) throw new Error(`invalid --seed-games: ${seedGamesText}`);
+
   const sameSite = (last('cookie-same-site') ?? 'lax').toLowerCase();
   if (sameSite !== 'lax' && sameSite !== 'none') throw new Error(`invalid --cookie-same-site: ${sameSite}`);
 
@@ -106,6 +116,7 @@ export function parseConfig(argv, env = {}) {
     publicOrigin: publicOrigin ? publicOrigin.replace(/\/+$/, '') : null,
     seed: seedOnly || given.has('seed') || truthy(env.SEED),
     seedOnly,
+    seedGames,
     demoPassword: last('demo-password') ?? env.DEMO_PASSWORD ?? DEFAULT_DEMO_PASSWORD,
     testHooks: given.has('test-hooks') || truthy(env.TEST_HOOKS),
     secret: last('secret') ?? env.BETTER_AUTH_SECRET ?? null,

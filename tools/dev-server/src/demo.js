@@ -75,9 +75,41 @@ export function softwareFiles() {
   ];
 }
 
+/**
+ * @typedef {{ id: string, name: string, hue: number, versions: string[], notes?: Record<string, string> }} DemoGame
+ * `notes`: release notes of some versions, plain text.
+ */
+
+/** @type {DemoGame[]} */
 export const DEMO_GAMES = [
-  { id: 'neon-rally', name: 'Neon Rally', hue: 280, versions: ['1.0.0', '1.1.0'] },
+  {
+    id: 'neon-rally', name: 'Neon Rally', hue: 280, versions: ['1.0.0', '1.1.0'],
+    notes: { '1.1.0': 'Night circuit added.\nSmoother camera in tight turns.' },
+  },
   // 1.2.0 then 1.10.0: versions are texts, compared for equality only.
   { id: 'orbit-painter', name: 'Orbit Painter', hue: 190, versions: ['1.2.0', '1.10.0'] },
   { id: 'castle-escape', name: 'Castle Escape VR', hue: 20, versions: ['2.0.0', '2.1.0'] },
 ];
+
+const GENERATED_WORDS = [
+  ['Neon', 'Orbit', 'Castle', 'Écran', 'Pixel', 'Lunar', 'Crystal', 'Shadow', 'Turbo', 'Forêt'],
+  ['Rally', 'Painter', 'Escape', 'Fantôme', 'Quest', 'Arena', 'Drift', 'Garden', 'Runner', 'Tower'],
+];
+
+/**
+ * Games made up to fill a large catalogue: names that repeat words (some accented), so that
+ * a search finds several, and every fifth game with a second version.
+ * @param {number} count @returns {DemoGame[]}
+ */
+export function generatedGames(count) {
+  const [first, second] = GENERATED_WORDS;
+  return Array.from({ length: Math.max(0, count) }, (_, i) => {
+    const n = String(i + 1).padStart(3, '0');
+    return {
+      id: `generated-${n}`,
+      name: `${first[i % first.length]} ${second[Math.floor(i / first.length) % second.length]} ${n}`,
+      hue: (i * 37) % 360,
+      versions: i % 5 === 0 ? ['1.0.0', '1.1.0'] : ['1.0.0'],
+    };
+  });
+}

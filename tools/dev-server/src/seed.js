@@ -3,7 +3,7 @@
 // Seeding again keeps what exists and resets the demo passwords to the one
 // given, so that the printed password always works.
 
-import { DEFAULT_LAUNCH_EXE, DEMO_GAMES, coverSvg, gameArchive, softwareFiles } from './demo.js';
+import { DEFAULT_LAUNCH_EXE, DEMO_GAMES, coverSvg, gameArchive, generatedGames, softwareFiles } from './demo.js';
 import { SEED_LAUNCHER_VERSION, ensureUpdateKey, hasMinisign, publishRelease } from './updates.js';
 
 export const DEMO_ORGANIZATION = 'Quorix Demo Arcade';
@@ -14,9 +14,10 @@ export const DEMO_ACCOUNTS = [
 ];
 
 /**
- * @param {{ auth: import('./auth.js').Auth, store: import('./store.js').Store, password: string }} o
+ * `gameCount`: when larger than the demo catalogue, generated games fill it up to that many.
+ * @param {{ auth: import('./auth.js').Auth, store: import('./store.js').Store, password: string, gameCount?: number }} o
  */
-export async function seedDemo({ auth, store, password }) {
+export async function seedDemo({ auth, store, password, gameCount = 0 }) {
   const ctx = await auth.$context;
   const hash = await ctx.password.hash(password);
 
@@ -40,12 +41,12 @@ export async function seedDemo({ auth, store, password }) {
     if (!store.membershipOf(userId)) store.addMember(org.id, userId, account.role);
   }
 
-  for (const g of DEMO_GAMES) {
+  for (const g of [...DEMO_GAMES, ...generatedGames(gameCount - DEMO_GAMES.length)]) {
     if (store.game(g.id)) continue;
     store.createGame({ id: g.id, name: g.name, organizationId: null, coverSvg: coverSvg(g.name, g.hue), currentVersion: g.versions.at(-1) ?? '' });
     for (const version of g.versions) {
       store.addVersion({
-        gameId: g.id, version, launchExe: DEFAULT_LAUNCH_EXE, makeCurrent: true,
+        gameId: g.id, version, launchExe: DEFAULT_LAUNCH_EXE, makeCurrent: true, notes: g.notes?.[version],
         archive: gameArchive({ id: g.id, name: g.name, version, hue: g.hue }),
       });
     }

@@ -77,7 +77,7 @@ export async function startServer(config, io = {}) {
   });
   handle = (req, env) => app.fetch(req, env);
 
-  const demo = config.seed ? await seedDemo({ auth, store, password: config.demoPassword }) : null;
+  const demo = config.seed ? await seedDemo({ auth, store, password: config.demoPassword, gameCount: config.seedGames }) : null;
 
   let closed = false;
   return {

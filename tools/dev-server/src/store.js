@@ -43,6 +43,7 @@ CREATE TABLE IF NOT EXISTS game_version (
   launch_exe TEXT NOT NULL,
   archive BLOB NOT NULL,
   serve_html INTEGER NOT NULL DEFAULT 0,
+  notes TEXT,
   seq INTEGER NOT NULL,
   created_at TEXT NOT NULL,
   PRIMARY KEY (game_id, version)
@@ -71,7 +72,7 @@ CREATE TABLE IF NOT EXISTS meta (
 /** @typedef {{ id: string, organization_id: string, user_id: string, role: string }} Membership */
 /** @typedef {{ id: string, name: string, current_version: string, is_published: number, created_at: string }} Game */
 /** @typedef {Game & { cover_svg: string }} GameWithCover */
-/** @typedef {{ game_id: string, version: string, launch_exe: string, serve_html: number }} GameVersion */
+/** @typedef {{ game_id: string, version: string, launch_exe: string, serve_html: number, notes: string | null }} GameVersion */
 /** @typedef {{ name: string, content_type: string, content: Buffer<ArrayBuffer> }} SoftwareFile */
 /** @typedef {{ version: string, notes: string, date: string, file_name: string, signature: string }} LauncherRelease */
 /** @typedef {{ n: number }} Next */
@@ -87,6 +88,9 @@ export class Store {
     this.db = db;
     db.pragma('foreign_keys = ON');
     db.exec(SCHEMA);
+    // Databases made before versions had release notes gain the column.
+    const columns = /** @type {{ name: string }[]} */ (db.prepare('PRAGMA table_info(game_version)').all());
+    if (!columns.some((c) => c.name === 'notes')) db.exec('ALTER TABLE game_version ADD COLUMN notes TEXT');
   }
 
   // --- organizations and members ---
@@ -261,13 +265,13 @@ export class Store {
   }
 
   /**
-   * @param {{ gameId: string, version: string, launchExe: string, archive: Buffer, makeCurrent: boolean }} v
+   * @param {{ gameId: string, version: string, launchExe: string, archive: Buffer, makeCurrent: boolean, notes?: string }} v
    */
   addVersion(v) {
     this.db.transaction(() => {
       const seq = /** @type {Next} */ (this.db.prepare('SELECT COALESCE(MAX(seq), 0) + 1 AS n FROM game_version WHERE game_id = ?').get(v.gameId)).n;
-      this.db.prepare(`INSERT INTO game_version (game_id, version, launch_exe, archive, seq, created_at)
-        VALUES (?, ?, ?, ?, ?, ?)`).run(v.gameId, v.version, v.launchExe, v.archive, seq, now());
+      this.db.prepare(`INSERT INTO game_version (game_id, version, launch_exe, archive, notes, seq, created_at)
+        VALUES (?, ?, ?, ?, ?, ?, ?)`).run(v.gameId, v.version, v.launchExe, v.archive, v.notes || null, seq, now());
       if (v.makeCurrent) this.db.prepare('UPDATE game SET current_version = ? WHERE id = ?').run(v.version, v.gameId);
     })();
   }
@@ -277,9 +281,16 @@ export class Store {
     return /** @type {string[]} */ (this.db.prepare('SELECT version FROM game_version WHERE game_id = ? ORDER BY seq').pluck().all(gameId));
   }
 
+  /** @param {string} gameId @returns {Record<string, string>} the release notes of the versions that have some */
+  versionNotes(gameId) {
+    const rows = /** @type {{ version: string, notes: string }[]} */ (
+      this.db.prepare('SELECT version, notes FROM game_version WHERE game_id = ? AND notes IS NOT NULL ORDER BY seq').all(gameId));
+    return Object.fromEntries(rows.map((r) => [r.version, r.notes]));
+  }
+
   /** @param {string} gameId @param {string} version */
   version(gameId, version) {
-    return /** @type {GameVersion | undefined} */ (this.db.prepare('SELECT game_id, version, launch_exe, serve_html FROM game_version WHERE game_id = ? AND version = ?')
+    return /** @type {GameVersion | undefined} */ (this.db.prepare('SELECT game_id, version, launch_exe, serve_html, notes FROM game_version WHERE game_id = ? AND version = ?')
       .get(gameId, version));
   }
 

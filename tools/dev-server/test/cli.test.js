@@ -21,6 +21,9 @@ test('options and their environment twins', () => {
     },
     { argv: ['--seed-only', '--demo-password', 'pw-123456'], env: { DEV_SERVER_DB: '/tmp/z.db' }, expect: { seed: true, seedOnly: true, demoPassword: 'pw-123456' } },
     { argv: ['--public-origin', 'http://host:8/', '--cookie-same-site', 'None'], env: {}, expect: { publicOrigin: 'http://host:8', cookieSameSite: 'none' } },
+    { argv: [], env: {}, expect: { seedGames: 0 } },
+    { argv: ['--seed-games', '100'], env: { SEED_GAMES: '7' }, expect: { seedGames: 100 } },
+    { argv: [], env: { SEED_GAMES: '7' }, expect: { seedGames: 7 } },
   ];
   for (const { argv, env, expect } of cases) {
     const config = parseConfig(argv, env);
@@ -29,7 +32,8 @@ test('options and their environment twins', () => {
 });
 
 test('invalid options are refused', () => {
-  for (const argv of [['--port', '70000'], ['--port', 'x'], ['--port'], ['--nope'], ['stray'], ['--seed=1'], ['--cookie-same-site', 'strict'], ['--link-ttl', '0'], ['--seed-only']]) {
+  for (const argv of [['--port', '70000'], ['--port', 'x'], ['--port'], ['--nope'], ['stray'], ['--seed=1'], ['--cookie-same-site', 'strict'], ['--link-ttl', '0'], ['--seed-only'],
+    ['--seed-games', '-1'], ['--seed-games', '2.5'], ['--seed-games', 'many'], ['--seed-games', '1001']]) {
     assert.throws(() => parseConfig(argv, {}), Error, argv.join(' '));
   }
 });

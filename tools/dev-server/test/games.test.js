@@ -44,10 +44,12 @@ test('the catalogue lists the demo games with their addresses', async () => {
 
 test('versions and manifests of each version', async () => {
   for (const g of DEMO_GAMES) {
-    assert.deepEqual(await user.data(user.get(`/api/games/${g.id}/versions`)), { versions: g.versions, current: g.versions.at(-1) });
+    assert.deepEqual(await user.data(user.get(`/api/games/${g.id}/versions`)),
+      { versions: g.versions, current: g.versions.at(-1), ...(g.notes ? { notes: g.notes } : {}) });
     for (const version of g.versions) {
       const m = await user.data(user.get(`/api/games/${g.id}/manifest?version=${encodeURIComponent(version)}`));
       assert.equal(m.version, version);
+      assert.equal(m.release_notes, g.notes?.[version]);
       assert.equal(m.launch_exe, 'bin/start.sh');
       const zip = await download(m.download_url);
       assert.equal(zip.status, 200);
@@ -186,4 +188,18 @@ test('test hook: a game is added to the catalogue with its id taken as it is', a
   assert.equal((await add({ name: 'No id' })).status, 400);
   const games = await user.data(user.get('/api/games'));
   assert.deepEqual(games.filter((/** @type {Row} */ g) => g.name === 'Hostile Entry').map((/** @type {Row} */ g) => [g.id, g.current_version]), [['..', '1.0.0']]);
+});
+
+test('test hook: release notes of a published version are kept as plain text and bounded', async () => {
+  const notes = 'Faster loading.\n<img src=x onerror="alert(1)"> stays text';
+  const publish = (/** @type {Record<string, unknown>} */ body) => fetch(`${server.url}/dev/games/castle-escape/versions`, {
+    method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(body),
+  });
+  assert.equal((await publish({ version: '2.2.0', notes: 'x'.repeat(4001) })).status, 400);
+  assert.equal((await publish({ version: '2.2.0', notes: 12 })).status, 400);
+  assert.equal((await publish({ version: '2.2.0', notes, make_current: false })).status, 201);
+  const versions = await user.data(user.get('/api/games/castle-escape/versions'));
+  assert.deepEqual(versions.notes, { '2.2.0': notes });
+  assert.equal((await user.data(user.get('/api/games/castle-escape/manifest?version=2.2.0'))).release_notes, notes);
+  assert.equal('release_notes' in (await user.data(user.get('/api/games/castle-escape/manifest?version=2.1.0'))), false);
 });

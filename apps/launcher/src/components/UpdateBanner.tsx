@@ -1,12 +1,17 @@
 import { Download, X } from 'lucide-react';
+import { useState } from 'react';
 import { useUpdateStore } from '../stores/updateStore';
+import { ReleaseNotes } from './ReleaseNotes';
 
 export const UPDATE_FAILED = 'La mise à jour a échoué : ';
+export const RELEASE_NOTES = 'Notes de version';
 
 export function UpdateBanner() {
-  const { available, dismissed, version, downloading, progress, error, install, dismiss } = useUpdateStore();
+  const { available, dismissed, version, notes, downloading, progress, error, install, dismiss } = useUpdateStore();
+  const [showNotes, setShowNotes] = useState(false);
   if (!available || dismissed) return null;
   return (
+    <>
     <div className="banner banner-update" role="status">
       <Download size={16} />
       {downloading ? (
@@ -30,6 +35,11 @@ export function UpdateBanner() {
             )}
           </span>
           <span className="spacer" />
+          {notes && (
+            <button type="button" className="btn btn-ghost btn-small" aria-expanded={showNotes} onClick={() => setShowNotes((s) => !s)}>
+              {RELEASE_NOTES}
+            </button>
+          )}
           <button type="button" className="btn btn-primary btn-small" onClick={() => void install()}>
             Installer et relancer
           </button>
@@ -39,5 +49,11 @@ export function UpdateBanner() {
         </>
       )}
     </div>
+    {notes && showNotes && !downloading && (
+      <div className="banner banner-notes">
+        <ReleaseNotes title={`${RELEASE_NOTES} v${version}`} notes={notes} />
+      </div>
+    )}
+    </>
   );
 }

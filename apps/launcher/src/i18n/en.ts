@@ -338,6 +338,14 @@ export const en = {
     count: '{{shown}} of {{total}} games',
     no_match: 'No game matches this search.',
   },
+  library_versions: {
+    downgrade_title: 'Install the older version v{{version}}?',
+    downgrade_description: 'Version v{{installed}} is installed. It will be replaced by v{{version}}, an older version.',
+    downgrade_confirm: 'Install v{{version}}',
+    cancel: 'Cancel',
+    play_installed: 'Play the installed v{{version}}',
+    release_notes: 'Release notes',
+  },
 };
 
 type Shape<T> = { [K in keyof T]: T[K] extends string ? string : Shape<T[K]> };

@@ -341,4 +341,12 @@ export const fr: TranslationTable = {
     count: '{{shown}} jeux sur {{total}}',
     no_match: 'Aucun jeu ne correspond à cette recherche.',
   },
+  library_versions: {
+    downgrade_title: "Installer l'ancienne version v{{version}} ?",
+    downgrade_description: 'La version v{{installed}} est installée. Elle sera remplacée par la v{{version}}, une version plus ancienne.',
+    downgrade_confirm: 'Installer la v{{version}}',
+    cancel: 'Annuler',
+    play_installed: 'Lancer la v{{version}} installée',
+    release_notes: 'Notes de version',
+  },
 };

@@ -4,12 +4,13 @@ import {
   CircleCheck,
   CloudOff,
   Download,
+  History,
   LoaderCircle,
   Play,
   Trash2,
   type LucideIcon,
 } from 'lucide-react';
-import { useState, type KeyboardEvent } from 'react';
+import { memo, useState, type KeyboardEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import { ConfirmDialog } from '../components/ConfirmDialog';
 import { canUninstall, cardAction, isBusy, LAUNCHING, RUNNING, isClickable, versionBadge, type ActionKind, type CardAction } from './card';
@@ -17,7 +18,9 @@ import { isValidGameId } from './gameId';
 import { GameCover } from './GameCover';
 import type { CardStatus, Game, Manifest } from './types';
 import { QueueControls } from './QueueControls';
+import { ReleaseNotes } from '../components/ReleaseNotes';
 import { VersionMenu } from './VersionMenu';
+import { isDowngrade } from './versionOrder';
 
 interface Props {
   game: Game;
@@ -58,13 +61,18 @@ function StatusBadge({ status }: { status: CardStatus | undefined }) {
   }
 }
 
-/** One game of the library: its cover, versions and the one main action for its state. */
-export function GameCard({ game, status: computed, manifest, offline, launching, running, onInstall, onInstallVersion, onLaunch, onUninstall }: Props) {
+/**
+ * One game of the library: its cover, versions and the one main action for its state.
+ * Drawn again only when its own props change: a search in a long library redraws no card.
+ */
+export const GameCard = memo(function GameCard({ game, status: computed, manifest, offline, launching, running, onInstall, onInstallVersion, onLaunch, onUninstall }: Props) {
   const { t } = useTranslation();
   // Judged here too, so that no control of the card uses the id before its status is known.
   const valid = isValidGameId(game.id);
   const status: CardStatus | undefined = valid ? computed : { kind: 'invalid' };
   const [confirming, setConfirming] = useState(false);
+  // An older version than the installed one waits for the operator's yes.
+  const [downgrade, setDowngrade] = useState<{ version: string; notes?: string } | null>(null);
   const action = running ? RUNNING : launching ? LAUNCHING : cardAction(status, manifest, offline);
   const clickable = isClickable(action);
   const busy = running || launching || isBusy(status);
@@ -98,7 +106,15 @@ export function GameCard({ game, status: computed, manifest, offline, launching,
         <GameCover url={valid ? game.cover_url : null} />
 
         <div className="card-corner left">
-          {valid && !offline && !busy && <VersionMenu gameId={game.id} localVersion={status?.localVersion} onChoose={(v) => onInstallVersion(game, v)} />}
+          {valid && !offline && !busy && (
+            <VersionMenu
+              gameId={game.id}
+              localVersion={status?.localVersion}
+              onChoose={(version, notes) =>
+                isDowngrade(version, status?.localVersion) ? setDowngrade({ version, notes }) : onInstallVersion(game, version)
+              }
+            />
+          )}
           {canUninstall(status) && !busy && (
             <button
               type="button"
@@ -111,6 +127,21 @@ export function GameCard({ game, status: computed, manifest, offline, launching,
               }}
             >
               <Trash2 size={15} />
+            </button>
+          )}
+          {/* An older version chosen from the menu, or one the server has since replaced, stays playable. */}
+          {status?.kind === 'update_available' && status.launchExe && !busy && (
+            <button
+              type="button"
+              className="card-icon-button"
+              title={t('library_versions.play_installed', { version: status.localVersion ?? '' })}
+              aria-label={t('library_versions.play_installed', { version: status.localVersion ?? '' })}
+              onClick={(e) => {
+                e.stopPropagation();
+                if (status.launchExe) onLaunch(game, status.launchExe);
+              }}
+            >
+              <Play size={15} />
             </button>
           )}
         </div>
@@ -148,7 +179,7 @@ export function GameCard({ game, status: computed, manifest, offline, launching,
 
       <div className="game-body">
         <div className="game-title">
-          <h3>{game.name}</h3>
+          <h2>{game.name}</h2>
           <span className="version-badge">{versionBadge(status, manifest, game.current_version)}</span>
         </div>
         {status?.kind === 'invalid' && (
@@ -192,10 +223,26 @@ export function GameCard({ game, status: computed, manifest, offline, launching,
         }}
         onCancel={() => setConfirming(false)}
         />
+        <ConfirmDialog
+          open={downgrade !== null}
+          variant="default"
+          icon={<History size={20} />}
+          title={t('library_versions.downgrade_title', { version: downgrade?.version ?? '' })}
+          description={t('library_versions.downgrade_description', { version: downgrade?.version ?? '', installed: status?.localVersion ?? '' })}
+          confirmLabel={t('library_versions.downgrade_confirm', { version: downgrade?.version ?? '' })}
+          cancelLabel={t('library_versions.cancel')}
+          onConfirm={() => {
+            if (downgrade) onInstallVersion(game, downgrade.version);
+            setDowngrade(null);
+          }}
+          onCancel={() => setDowngrade(null)}
+        >
+          {downgrade?.notes && <ReleaseNotes title={t('library_versions.release_notes')} notes={downgrade.notes} />}
+        </ConfirmDialog>
       </div>
     </article>
   );
-}
+});
 
 function actionLabel(action: CardAction, t: (key: string) => string): string {
   return (action.labelKey ? t(action.labelKey) : '') + (action.suffix ?? '');

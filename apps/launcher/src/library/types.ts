@@ -16,11 +16,15 @@ export interface Manifest {
   launch_exe: string;
   /** The archive's SHA-256, checked by the launcher before it unpacks anything. */
   sha256?: string;
+  /** What changed in this version, plain text; absent when the server has none. */
+  release_notes?: string;
 }
 
 export interface GameVersions {
   versions: string[];
   current: string;
+  /** Release notes (plain text) of the versions that have some. */
+  notes?: Record<string, string>;
 }
 
 /** `game.json` of an installed game, as `read_game_info` and `list_installed_games` answer it. */

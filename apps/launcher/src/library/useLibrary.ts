@@ -51,6 +51,8 @@ export function useLibrary() {
   const starting = useRef(new Set<string>());
   const loadedOnce = useRef(false);
   const programs = useRunningPrograms();
+  // Stable across renders, so that the actions handed to the cards are too.
+  const checkPrograms = programs.check;
 
   const offline = storeOffline || (catalogue.isError && !catalogue.data?.length);
   const games = useMemo(() => (offline ? localList : (catalogue.data ?? [])), [offline, localList, catalogue.data]);
@@ -252,14 +254,14 @@ export function useLibrary() {
           setStatus(game.id, { kind: 'error', error: errorText(e) });
           return;
         }
-        void programs.check();
+        void checkPrograms();
         await new Promise((resolve) => setTimeout(resolve, LAUNCH_SETTLE_MS));
       } finally {
         starting.current.delete(game.id);
         setLaunching(new Set(starting.current));
       }
     },
-    [setStatus, programs],
+    [setStatus, checkPrograms],
   );
 
   /** Whether the game's program, as its card would start it, still runs. */

@@ -1,8 +1,9 @@
 import { CloudOff, LoaderCircle, RefreshCw, WifiOff } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
-import { useMemo, useState } from 'react';
+import { useCallback, useMemo, useState } from 'react';
 import { GameCard } from '../library/GameCard';
 import { LibraryToolbar } from '../library/LibraryToolbar';
+import type { Game } from '../library/types';
 import { useLibrary } from '../library/useLibrary';
 import { DEFAULT_VIEW, visibleGames } from '../library/view';
 import { useSessionStore } from '../stores/sessionStore';
@@ -15,6 +16,11 @@ export default function LibraryPage() {
   const { games, offline, statuses, manifests } = library;
   const [view, setView] = useState(DEFAULT_VIEW);
   const shown = useMemo(() => visibleGames(games, statuses, view), [games, statuses, view]);
+  // Stable actions keep the cards from being drawn again on every keystroke of the search.
+  const { installVersion, launch, uninstall } = library;
+  const onInstallVersion = useCallback((g: Game, v: string) => void installVersion(g, v), [installVersion]);
+  const onLaunch = useCallback((g: Game, exe: string) => void launch(g, exe), [launch]);
+  const onUninstall = useCallback((g: Game) => void uninstall(g), [uninstall]);
 
   if (library.loading) {
     return (
@@ -76,9 +82,9 @@ export default function LibraryPage() {
               launching={library.launching.has(game.id)}
               running={library.isRunning(game.id)}
               onInstall={library.install}
-              onInstallVersion={(g, v) => void library.installVersion(g, v)}
-              onLaunch={(g, exe) => void library.launch(g, exe)}
-              onUninstall={(g) => void library.uninstall(g)}
+              onInstallVersion={onInstallVersion}
+              onLaunch={onLaunch}
+              onUninstall={onUninstall}
             />
           ))}
         </div>

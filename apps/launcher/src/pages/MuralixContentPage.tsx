@@ -19,8 +19,11 @@ export default function MuralixContentPage() {
     <div className="muralix">
       <nav className="muralix-nav" aria-label={t('muralix.title')}>
         {GROUPS.map((group) => (
-          <div key={group} className="muralix-nav-group">
-            <h3>{t(group === 'content' ? 'muralix.group_content' : 'muralix.group_output')}</h3>
+          // Labels of groups of links, not headings: the page's first heading is its title.
+          <div key={group} className="muralix-nav-group" role="group" aria-labelledby={`muralix-group-${group}`}>
+            <p className="muralix-nav-title" id={`muralix-group-${group}`}>
+              {t(group === 'content' ? 'muralix.group_content' : 'muralix.group_output')}
+            </p>
             {CATEGORIES.filter((c) => c.group === group).map((c) => (
               <button key={c.key} type="button" className={`muralix-nav-link${page.category === c.key ? ' active' : ''}`} onClick={() => page.chooseCategory(c.key)}>
                 {t(`muralix.folders.${c.key}`)}

@@ -3,6 +3,8 @@ import { useEffect, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { appVersion } from '../bridge';
 import { LanguageSelect } from '../components/LanguageSelect';
+import { ReleaseNotes } from '../components/ReleaseNotes';
+import { RELEASE_NOTES } from '../components/UpdateBanner';
 import { Section } from '../components/Section';
 import { API_ORIGIN } from '../config';
 import { useUpdateStore } from '../stores/updateStore';
@@ -36,10 +38,11 @@ function Updates() {
           {updateStatusLine(update)}
         </span>
         {update.downloading && (
-          <div className="progress progress-wide" role="progressbar" aria-valuenow={update.progress} aria-valuemin={0} aria-valuemax={100}>
+          <div className="progress progress-wide" role="progressbar" aria-label={TEXTS.updates} aria-valuenow={update.progress} aria-valuemin={0} aria-valuemax={100}>
             <div style={{ width: `${update.progress}%` }} />
           </div>
         )}
+        {update.available && update.notes && <ReleaseNotes title={`${RELEASE_NOTES} v${update.version}`} notes={update.notes} />}
       </div>
       <div className="row">
         {update.available && !update.downloading && (

@@ -14,6 +14,8 @@ import { gameView } from './games.js';
 import { launcherManifest } from './launcher.js';
 import { publishRelease, updatePublicKey } from '../updates.js';
 
+const MAX_NOTES = 4000;
+
 /** @param {import('../app.js').Services} s */
 export function devRoutes(s) {
   const r = new Hono();
@@ -43,15 +45,16 @@ export function devRoutes(s) {
   });
 
   // Body: version, optional launch_exe (default bin/start.sh), optional
-  // make_current (default true).
+  // make_current (default true), optional notes (release notes, plain text).
   r.post('/games/:id/versions', async (c) => {
     const game = gameOr404(c.req.param('id'));
     const body = await readJson(c);
     const version = requiredText(body, 'version', 64);
     const launchExe = typeof body.launch_exe === 'string' && body.launch_exe ? body.launch_exe : DEFAULT_LAUNCH_EXE;
+    const notes = body.notes === undefined ? undefined : requiredText(body, 'notes', MAX_NOTES);
     if (s.store.version(game.id, version)) throw new ApiError(409, MSG.VERSION_EXISTS);
     s.store.addVersion({
-      gameId: game.id, version, launchExe, makeCurrent: body.make_current !== false,
+      gameId: game.id, version, launchExe, makeCurrent: body.make_current !== false, notes,
       archive: gameArchive({ id: game.id, name: game.name, version, launchExe }),
     });
     return ok(c, { game: gameView(s, gameOr404(game.id)), versions: s.store.versions(game.id) }, 201);

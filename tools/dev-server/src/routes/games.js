@@ -38,6 +38,7 @@ export function gameRoutes(s, signedIn) {
       download_url: s.links.sign(archivePath(game.id, v.version)),
       version: v.version,
       launch_exe: v.launch_exe,
+      ...(v.notes ? { release_notes: v.notes } : {}),
       ...(row && !row.serve_html
         ? { sha256: createHash('sha256').update(s.downloads.bytesOf(paceKey(game.id, v.version), row.archive)).digest('hex') }
         : {}),
@@ -46,7 +47,10 @@ export function gameRoutes(s, signedIn) {
 
   r.get('/:id/versions', (c) => {
     const game = gameOf(c);
-    return ok(c, { versions: s.store.versions(game.id), current: game.current_version });
+    // Release notes are optional: a version without any has no entry, and a game without
+    // any has no `notes` member at all.
+    const notes = s.store.versionNotes(game.id);
+    return ok(c, { versions: s.store.versions(game.id), current: game.current_version, ...(Object.keys(notes).length ? { notes } : {}) });
   });
 
   return r;
