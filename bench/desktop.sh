@@ -10,26 +10,11 @@ RUNS="${1:-5}"
 IDLE="${2:-30}"
 cmake --build "$BUILD" -j2 --target quorix-launcher bench_plain_webview bench_first_paint >/dev/null
 
-WORK="$(mktemp -d)"
-PIDS=()
-cleanup() { for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$WORK"; }
-trap cleanup EXIT
+source "$ROOT/bench/x_session.sh"
 # The login page without an API server behind it: the page shows the form at once.
 node "$ROOT/apps/launcher/scripts/place-ui.mjs" --origin http://127.0.0.1:9 --out "$WORK/ui" >/dev/null
 
-exec 3> "$WORK/display"
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1920x1080x24 >/dev/null 2>&1 &
-PIDS+=($!)
-for _ in $(seq 100); do [[ -s "$WORK/display" ]] && break; sleep 0.05; done
-export DISPLAY=":$(head -1 "$WORK/display")"
-openbox --sm-disable >/dev/null 2>&1 &
-PIDS+=($!)
-sleep 1
-
-export APPDATA="$WORK/appdata" LOCALAPPDATA="$WORK/local" HOME="$WORK/home" QUORIX_UI_DIR="$WORK/ui"
-export QUORIX_REGISTRY_FILE="$WORK/registry.json" QUORIX_PROTECT_KEY_FILE="$WORK/home/user.key"
-export PATH="$ROOT/sim/bin:$PATH"
-mkdir -p "$APPDATA" "$LOCALAPPDATA" "$HOME"
+export QUORIX_UI_DIR="$WORK/ui"
 VIOLET=7c3aed   # the sign-in button
 launcher=("$BUILD/quorix-launcher")
 plain=("$BUILD/bench/bench_plain_webview" "$WORK/ui")
@@ -54,7 +39,6 @@ paint() {  # prints the milliseconds to first paint, then stops the program
   sleep 0.5
   echo "${out% *}"
 }
-median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
 declare -a tl tp
 for _ in $(seq "$RUNS"); do
