@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
   WebKitUserContentManager* messages = webkit_user_content_manager_new();
   g_signal_connect(messages, "script-message-with-reply-received::echo", G_CALLBACK(echo), nullptr);
   webkit_user_content_manager_register_script_message_handler_with_reply(messages, "echo", nullptr);
-  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", messages, nullptr));
+  GtkWidget* view =
+      GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", messages, nullptr));
   gtk_container_add(GTK_CONTAINER(window), view);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "app://localhost/index.html");
