@@ -26,7 +26,6 @@ window_run() {
   kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true
   sleep 0.5
   [[ -s "$stamps" ]] || { echo "no stamps from $1 within 120 s" >&2; exit 1; }
-  sleep 0.2   # the last line may still be on its way to the file
   node "$ROOT/bench/bridge_stats.mjs" "$stamps" "$WARM_UP" "$SEQUENTIAL" "$BURST"
 }
 

@@ -35,7 +35,6 @@ window_run() {  # prints the seconds of one install from the page
   for _ in $(seq 1200); do [[ -s "$stamps" ]] && break; sleep 0.1; done
   kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true
   [[ -s "$stamps" ]] || { echo "the window's install did not finish within 120 s" >&2; exit 1; }
-  sleep 0.2
   [[ -f "$WORK/games/window/payload.bin" ]] || { echo "the window's install unpacked nothing" >&2; exit 1; }
   rm -rf "$WORK/games/window" "$page"
   awk '$1 == "a" {a = $2} $1 == "r" {r = $2} END {printf "%.3f\n", (r - a) / 1e9}' "$stamps"

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -17,28 +18,34 @@ struct Stamp {
   long long ns;
 };
 
-std::vector<Stamp>& stamps() {
-  static std::vector<Stamp> all = [] {
-    std::vector<Stamp> v;
-    const char* count = std::getenv("BENCH_CLOCK_EVENTS");
-    v.reserve(static_cast<size_t>(count ? std::atoll(count) : 0));
-    return v;
+std::size_t wanted() {
+  static const std::size_t count = [] {
+    const char* text = std::getenv("BENCH_CLOCK_EVENTS");
+    return static_cast<std::size_t>(text ? std::atoll(text) : 0);
   }();
-  return all;
+  return count;
 }
 
 void stamp(char kind) {
+  // Both stamps come from the main loop, and the stamps are kept in memory reserved at once.
+  static std::vector<Stamp> all = [] {
+    std::vector<Stamp> v;
+    v.reserve(wanted());
+    return v;
+  }();
+  if (all.size() == wanted()) return;
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
-  auto& all = stamps();
-  if (all.size() == all.capacity()) return;
   all.push_back({kind, now.tv_sec * 1'000'000'000LL + now.tv_nsec});
-  if (all.size() != all.capacity()) return;
+  if (all.size() != wanted()) return;
+  // Written under a second name, then renamed: whoever waits for the file sees it whole.
   const char* name = std::getenv("BENCH_CLOCK_FILE");
-  FILE* out = name ? std::fopen(name, "wx") : nullptr;
+  if (!name) return;
+  const std::string part = std::string(name) + ".part";
+  FILE* out = std::fopen(part.c_str(), "wx");
   if (!out) return;
   for (const Stamp& s : all) std::fprintf(out, "%c %lld\n", s.kind, s.ns);
-  std::fclose(out);
+  if (std::fclose(out) == 0) std::rename(part.c_str(), name);
 }
 
 template <typename F>
