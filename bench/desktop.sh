@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The desktop window against a plain WebKitGTK window showing the same UI, in one run
-# on a private X display: time from start to the first paint of the login page (median
-# of RUNS), and memory of each program with its web processes after IDLE seconds.
+# on a private X display and in RUNS interleaved pairs: time from start to the first paint
+# of the login page, and memory after IDLE seconds, of each program with its web processes
+# and of each of its processes. The launcher's cursor overlay is created at start, hidden,
+# as in a venue: its cost is in the launcher's figures.
 #   bench/desktop.sh [RUNS=5] [IDLE=30]
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -10,26 +12,11 @@ RUNS="${1:-5}"
 IDLE="${2:-30}"
 cmake --build "$BUILD" -j2 --target quorix-launcher bench_plain_webview bench_first_paint >/dev/null
 
-WORK="$(mktemp -d)"
-PIDS=()
-cleanup() { for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$WORK"; }
-trap cleanup EXIT
+source "$ROOT/bench/x_session.sh"
 # The login page without an API server behind it: the page shows the form at once.
 node "$ROOT/apps/launcher/scripts/place-ui.mjs" --origin http://127.0.0.1:9 --out "$WORK/ui" >/dev/null
 
-exec 3> "$WORK/display"
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1920x1080x24 >/dev/null 2>&1 &
-PIDS+=($!)
-for _ in $(seq 100); do [[ -s "$WORK/display" ]] && break; sleep 0.05; done
-export DISPLAY=":$(head -1 "$WORK/display")"
-openbox --sm-disable >/dev/null 2>&1 &
-PIDS+=($!)
-sleep 1
-
-export APPDATA="$WORK/appdata" LOCALAPPDATA="$WORK/local" HOME="$WORK/home" QUORIX_UI_DIR="$WORK/ui"
-export QUORIX_REGISTRY_FILE="$WORK/registry.json" QUORIX_PROTECT_KEY_FILE="$WORK/home/user.key"
-export PATH="$ROOT/sim/bin:$PATH"
-mkdir -p "$APPDATA" "$LOCALAPPDATA" "$HOME"
+export QUORIX_UI_DIR="$WORK/ui"
 VIOLET=7c3aed   # the sign-in button
 launcher=("$BUILD/quorix-launcher")
 plain=("$BUILD/bench/bench_plain_webview" "$WORK/ui")
@@ -39,13 +26,15 @@ tree_pids() {  # the program and all its descendants
   echo "$p"
   for c in $(pgrep -P "$p"); do tree_pids "$c"; done
 }
-memory() {  # "<RSS MiB> <PSS MiB>" of a process tree
-  local rss=0 pss=0
-  for p in $(tree_pids "$1"); do
-    rss=$((rss + $(awk '/^Rss:/ {print $2}' "/proc/$p/smaps_rollup" 2>/dev/null || echo 0)))
-    pss=$((pss + $(awk '/^Pss:/ {print $2}' "/proc/$p/smaps_rollup" 2>/dev/null || echo 0)))
+memory() {  # "<RSS MiB> <PSS MiB> <name=PSS MiB of each process>…" of a process tree
+  local rss=0 pss=0 each=() r p
+  for pid in $(tree_pids "$1"); do
+    r="$(awk '/^Rss:/ {print $2}' "/proc/$pid/smaps_rollup" 2>/dev/null || echo 0)"
+    p="$(awk '/^Pss:/ {print $2}' "/proc/$pid/smaps_rollup" 2>/dev/null || echo 0)"
+    rss=$((rss + r)) pss=$((pss + p))
+    each+=("$(tr ' ' _ < "/proc/$pid/comm" 2>/dev/null || echo gone)=$(awk -v k="$p" 'BEGIN {printf "%.1f", k/1024}')")
   done
-  awk -v r="$rss" -v p="$pss" 'BEGIN {printf "%.1f %.1f\n", r/1024, p/1024}'
+  awk -v r="$rss" -v p="$pss" -v e="${each[*]}" 'BEGIN {printf "%.1f %.1f %s\n", r/1024, p/1024, e}'
 }
 paint() {  # prints the milliseconds to first paint, then stops the program
   local out; out="$("$BUILD/bench/bench_first_paint" "$VIOLET" 2000 -- "$@")"
@@ -54,13 +43,6 @@ paint() {  # prints the milliseconds to first paint, then stops the program
   sleep 0.5
   echo "${out% *}"
 }
-median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-
-declare -a tl tp
-for _ in $(seq "$RUNS"); do
-  tl+=("$(paint "${launcher[@]}")")
-  tp+=("$(paint "${plain[@]}")")
-done
 
 idle_memory() {
   "$@" >/dev/null 2>&1 &
@@ -70,10 +52,28 @@ idle_memory() {
   kill "$pid"; wait "$pid" 2>/dev/null || true
   sleep 0.5
 }
-read -r lr lp < <(idle_memory "${launcher[@]}")
-read -r pr pp < <(idle_memory "${plain[@]}")
 
-echo "first paint of the login page, median of $RUNS runs (ms):"
-echo "  launcher $(median "${tl[@]}")   plain WebKitGTK window $(median "${tp[@]}")   (runs: ${tl[*]} / ${tp[*]})"
+echo "load average at start: $(load_average)"
+declare -a tl tp lr lp pr pp
+for i in $(seq "$RUNS"); do
+  tl+=("$(paint "${launcher[@]}")")
+  tp+=("$(paint "${plain[@]}")")
+  echo "pair $i: first paint launcher ${tl[-1]} ms, plain ${tp[-1]} ms (load $(load_average))"
+done
+for i in $(seq "$RUNS"); do
+  read -r r p launcher_each < <(idle_memory "${launcher[@]}"); lr+=("$r") lp+=("$p")
+  read -r r p plain_each < <(idle_memory "${plain[@]}"); pr+=("$r") pp+=("$p")
+  echo "pair $i: after ${IDLE} s idle, PSS launcher ${lp[-1]} MiB, plain ${pp[-1]} MiB (load $(load_average))"
+done
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
+echo "medians of $RUNS interleaved pairs:"
+echo "first paint of the login page (ms): launcher $(median "${tl[@]}"), plain WebKitGTK window $(median "${tp[@]}")," \
+  "ratio $(ratio "$(median "${tl[@]}")" "$(median "${tp[@]}")")×"
 echo "memory after ${IDLE} s idle, program with its web processes (MiB):"
-echo "  launcher RSS $lr PSS $lp   plain WebKitGTK window RSS $pr PSS $pp"
+echo "  launcher RSS $(median "${lr[@]}") PSS $(median "${lp[@]}")   plain WebKitGTK window RSS $(median "${pr[@]}") PSS $(median "${pp[@]}")" \
+  "  PSS ratio $(ratio "$(median "${lp[@]}")" "$(median "${pp[@]}")")×"
+echo "PSS of each process in the last pair (MiB):"
+echo "  launcher: $launcher_each"
+echo "  plain:    $plain_each"
+echo "load average at end: $(load_average)"

@@ -1,6 +1,6 @@
 #!/usr/bin/env node
 // What the login page downloads before it shows: the entry chunk and everything it imports
-// statically, the table of the page's language, and the login page's own chunks; raw and
+// statically, the sign-in texts of the page's language, and the login page's own chunks; raw and
 // gzip (level 9) sizes, against the budget of 120 KiB gzip.
 //   node bench/first_page.mjs [fr|en]
 import { execFileSync } from 'node:child_process';
@@ -30,7 +30,7 @@ try {
   };
   const html = fs.readFileSync(path.join(out, 'index.html'), 'utf8');
   [...html.matchAll(/\/assets\/([^"]+\.js)/g)].forEach((m) => load(m[1]));
-  load(chunk(LANGUAGE));
+  load(chunk(`${LANGUAGE}.signIn`));
   load(chunk('LoginPage'));
   let raw = 0;
   let gzip = 0;

@@ -1,5 +1,7 @@
 // The reference for the desktop benchmarks: a plain WebKitGTK window, as a minimal
-// browser would make it, showing the same UI files without the launcher's bridge.
+// browser would make it, showing the same UI files without the launcher's bridge. Its only
+// bridge is WebKit's own script-message handler "echo", which answers each message with
+// its JSON text, as a bridge that decodes and encodes its messages would.
 //   bench_plain_webview UI_DIR
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -27,6 +29,15 @@ static void serve(WebKitURISchemeRequest* request, gpointer) {
   g_object_unref(stream);
 }
 
+static gboolean echo(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer) {
+  gchar* text = jsc_value_to_json(value, 0);
+  JSCValue* answer = jsc_value_new_string(jsc_value_get_context(value), text ? text : "null");
+  g_free(text);
+  webkit_script_message_reply_return_value(reply, answer);
+  g_object_unref(answer);
+  return TRUE;
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
   root = argv[1];
@@ -36,7 +47,11 @@ int main(int argc, char** argv) {
   webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context), "app");
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);
-  GtkWidget* view = webkit_web_view_new_with_context(context);
+  WebKitUserContentManager* messages = webkit_user_content_manager_new();
+  g_signal_connect(messages, "script-message-with-reply-received::echo", G_CALLBACK(echo), nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(messages, "echo", nullptr);
+  GtkWidget* view =
+      GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", messages, nullptr));
   gtk_container_add(GTK_CONTAINER(window), view);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "app://localhost/index.html");

@@ -3,10 +3,13 @@ import { Navigate, Route, Routes } from 'react-router-dom';
 import { KioskController } from './components/KioskController';
 import { Loader } from './components/Loader';
 import { ProtectedRoute } from './components/ProtectedRoute';
+import { loadTexts } from './i18n';
 import { SessionSync } from './session/SessionSync';
 
-// The signed-in frame brings the request cache and the rail: the login page loads without them.
-const Layout = lazy(() => import('./components/Layout'));
+// The signed-in frame brings the request cache, the rail and the signed-in pages' texts: the
+// login page loads without them. Every signed-in page renders inside it, so none shows before
+// its texts are there.
+const Layout = lazy(() => Promise.all([import('./components/Layout'), loadTexts('pages')]).then(([module]) => module));
 const LoginPage = lazy(() => import('./pages/LoginPage'));
 const RegisterPage = lazy(() => import('./pages/RegisterPage'));
 const LibraryPage = lazy(() => import('./pages/LibraryPage'));

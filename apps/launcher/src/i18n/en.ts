@@ -1,96 +1,8 @@
-export const en = {
-  shell: {
-    product: 'Quorix',
-    window: {
-      minimize: 'Minimize',
-      maximize: 'Maximize',
-      close: 'Close',
-    },
-    overview: {
-      account: 'Account',
-      heading: 'Signed in',
-      operator: 'Operator',
-      email: 'Email',
-      member_since: 'Member since',
-      organization: 'Organization',
-      join_code: 'Invitation code',
-      no_organization: 'No organization yet',
-      offline_note: 'Offline: last known identity on this machine',
-      cancel: 'Cancel',
-      sign_out: 'Sign out',
-      sign_out_confirm_title: 'Sign out of this launcher?',
-      sign_out_confirm_description: 'This machine will ask for a password at the next sign-in.',
-      sign_out_offline_description:
-        'You are offline: signing in again will need the server. This machine\'s token and cached session will be deleted.',
-    },
-  },
-  server_errors: {
-    UNREACHABLE: 'Server unreachable — check the network',
-    INVALID_EMAIL_OR_PASSWORD: 'Invalid email or password',
-    USER_ALREADY_EXISTS: 'An account already exists with this email',
-    USER_ALREADY_EXISTS_USE_ANOTHER_EMAIL: 'An account already exists with this email',
-    INVALID_EMAIL: 'Invalid email address',
-    PASSWORD_TOO_SHORT: 'Password too short',
-    PASSWORD_TOO_LONG: 'Password too long',
-    UNAUTHORIZED: 'Session expired — please sign in again',
-    INTERNAL: 'Internal server error',
-    NO_ORGANIZATION: 'You do not belong to any organization',
-    ALREADY_IN_ORGANIZATION: 'You already belong to an organization',
-    INVALID_JOIN_CODE: 'Invalid join code: 6 characters A-Z and 0-9 expected',
-    UNKNOWN_JOIN_CODE: 'No organization matches this join code',
-    SAME_ORGANIZATION: 'You already belong to this organization',
-    MANAGERS_ONLY: 'Only the owner or an admin of the organization can do this',
-    OWNER_ONLY: 'Only the owner of the organization can do this',
-    GAME_NOT_FOUND: 'Game not found',
-    VERSION_NOT_FOUND: 'Version not found',
-  },
-  auth: {
-    login: {
-      subtitle: 'Log in to your account',
-      email_label: 'Email',
-      email_placeholder: 'you@example.com',
-      password_label: 'Password',
-      submit: 'Log in',
-      loading: 'Logging in...',
-      no_account: "Don't have an account yet?",
-      register_link: 'Sign up',
-      forgot_link: 'Forgot password?',
-    },
-    reset: {
-      description: "Enter your account email address. We'll send you a link to set a new password (valid for 1 hour).",
-      email_label: 'Account email',
-      submit: 'Send the link',
-      cancel: 'Cancel',
-      need_email: 'Please enter your email address first.',
-      sending: 'Sending…',
-      sent: 'If an account exists for this address, a reset email has been sent. Check your spam folder too.',
-    },
-    register: {
-      subtitle: 'Create your account',
-      name_label: 'Full name',
-      name_placeholder: 'John Doe',
-      org_group: 'Organization',
-      org_name_label: 'Organization name',
-      org_name_placeholder: 'My Rehab Center',
-      join_mode: 'I have a code',
-      create_mode: 'Create',
-      join_code_label: 'Invitation code (XXX-XXX)',
-      join_code_placeholder: 'ABC-123',
-      email_placeholder: 'you@example.com',
-      confirm_password_label: 'Confirm password',
-      submit: 'Create my account',
-      loading: 'Creating account...',
-      have_account: 'Already have an account?',
-      login_link: 'Log in',
-    },
-    errors: {
-      general: 'An error occurred',
-      passwords_mismatch: 'Passwords do not match',
-      password_length: 'Password must be at least 8 characters',
-      org_or_code_required: 'Please enter an organization name',
-      join_code_required: 'Please enter the invitation code',
-    },
-  },
+import { enSignIn } from './en.signIn';
+import { joinTables, type Shape } from './table';
+
+// The signed-in pages' texts, loaded with the signed-in frame.
+export const enPages = {
   library: {
     title: 'My Library',
     offline_mode: 'Offline mode — only installed games are available',
@@ -282,9 +194,6 @@ export const en = {
   },
   settings: {
     title: 'Settings',
-    language: 'Language',
-    english: 'English',
-    french: 'French',
     account: {
       title: 'Account',
       organization: 'Organization',
@@ -348,5 +257,6 @@ export const en = {
   },
 };
 
-type Shape<T> = { [K in keyof T]: T[K] extends string ? string : Shape<T[K]> };
+/** Every English text, as one table. */
+export const en = joinTables(enSignIn, enPages);
 export type TranslationTable = Shape<typeof en>;

@@ -1,99 +1,7 @@
-import type { TranslationTable } from './en';
+import type { enPages } from './en';
+import type { Shape } from './table';
 
-export const fr: TranslationTable = {
-  shell: {
-    product: 'Quorix',
-    window: {
-      minimize: 'Réduire',
-      maximize: 'Agrandir',
-      close: 'Fermer',
-    },
-    overview: {
-      account: 'Compte',
-      heading: 'Connecté',
-      operator: 'Opérateur',
-      email: 'Email',
-      member_since: 'Membre depuis',
-      organization: 'Organisation',
-      join_code: "Code d'invitation",
-      no_organization: "Pas encore d'organisation",
-      offline_note: 'Hors ligne : dernière identité connue sur cette machine',
-      cancel: 'Annuler',
-      sign_out: 'Se déconnecter',
-      sign_out_confirm_title: 'Se déconnecter de ce launcher ?',
-      sign_out_confirm_description: 'Cette machine demandera un mot de passe à la prochaine connexion.',
-      sign_out_offline_description:
-        'Vous êtes hors ligne : se reconnecter demandera le serveur. Le jeton de cette machine et sa session en cache seront supprimés.',
-    },
-  },
-  server_errors: {
-    UNREACHABLE: 'Serveur injoignable — vérifiez le réseau',
-    INVALID_EMAIL_OR_PASSWORD: 'Email ou mot de passe incorrect',
-    USER_ALREADY_EXISTS: 'Un compte existe déjà avec cet email',
-    USER_ALREADY_EXISTS_USE_ANOTHER_EMAIL: 'Un compte existe déjà avec cet email',
-    INVALID_EMAIL: 'Adresse email invalide',
-    PASSWORD_TOO_SHORT: 'Mot de passe trop court',
-    PASSWORD_TOO_LONG: 'Mot de passe trop long',
-    UNAUTHORIZED: 'Session expirée — reconnectez-vous',
-    INTERNAL: 'Erreur interne du serveur',
-    NO_ORGANIZATION: "Vous n'appartenez à aucune organisation",
-    ALREADY_IN_ORGANIZATION: 'Vous appartenez déjà à une organisation',
-    INVALID_JOIN_CODE: "Code d'invitation invalide : 6 lettres ou chiffres attendus",
-    UNKNOWN_JOIN_CODE: "Aucune organisation ne correspond à ce code d'invitation",
-    SAME_ORGANIZATION: 'Vous appartenez déjà à cette organisation',
-    MANAGERS_ONLY: "Seuls le propriétaire ou un administrateur de l'organisation peuvent faire cela",
-    OWNER_ONLY: "Seul le propriétaire de l'organisation peut faire cela",
-    GAME_NOT_FOUND: 'Jeu introuvable',
-    VERSION_NOT_FOUND: 'Version introuvable',
-  },
-  auth: {
-    login: {
-      subtitle: 'Connectez-vous à votre compte',
-      email_label: 'Email',
-      email_placeholder: 'vous@exemple.com',
-      password_label: 'Mot de passe',
-      submit: 'Se connecter',
-      loading: 'Connexion…',
-      no_account: 'Pas encore de compte ?',
-      register_link: "S'inscrire",
-      forgot_link: 'Mot de passe oublié ?',
-    },
-    reset: {
-      description:
-        "Saisissez l'adresse email de votre compte. Nous vous enverrons un lien pour définir un nouveau mot de passe (valable 1 heure).",
-      email_label: 'Email du compte',
-      submit: 'Envoyer le lien',
-      cancel: 'Annuler',
-      need_email: "Saisissez d'abord votre adresse email.",
-      sending: 'Envoi…',
-      sent: 'Si un compte existe pour cette adresse, un email de réinitialisation a été envoyé. Pensez à vérifier vos spams.',
-    },
-    register: {
-      subtitle: 'Créez votre compte',
-      name_label: 'Nom complet',
-      name_placeholder: 'Jean Dupont',
-      org_group: 'Organisation',
-      org_name_label: "Nom de l'organisation",
-      org_name_placeholder: 'Mon Centre de Rééducation',
-      join_mode: "J'ai un code",
-      create_mode: 'Créer',
-      join_code_label: "Code d'invitation (XXX-XXX)",
-      join_code_placeholder: 'ABC-123',
-      email_placeholder: 'vous@exemple.com',
-      confirm_password_label: 'Confirmer le mot de passe',
-      submit: 'Créer mon compte',
-      loading: 'Création du compte…',
-      have_account: 'Déjà un compte ?',
-      login_link: 'Se connecter',
-    },
-    errors: {
-      general: 'Une erreur est survenue',
-      passwords_mismatch: 'Les mots de passe ne correspondent pas',
-      password_length: 'Le mot de passe doit contenir au moins 8 caractères',
-      org_or_code_required: "Veuillez saisir un nom d'organisation",
-      join_code_required: "Veuillez saisir le code d'invitation",
-    },
-  },
+export const frPages: Shape<typeof enPages> = {
   library: {
     title: 'Ma Bibliothèque',
     offline_mode: 'Mode hors ligne — seuls les jeux installés sont disponibles',
@@ -285,9 +193,6 @@ export const fr: TranslationTable = {
   },
   settings: {
     title: 'Paramètres',
-    language: 'Langue',
-    english: 'Anglais',
-    french: 'Français',
     account: {
       title: 'Compte',
       organization: 'Organisation',

@@ -1,5 +1,6 @@
 import i18n, { type BackendModule, type LanguageDetectorModule } from 'i18next';
 import { initReactI18next } from 'react-i18next';
+import { joinTables, type Table } from './table';
 
 export const SUPPORTED_LANGUAGES = ['en', 'fr'] as const;
 type Language = (typeof SUPPORTED_LANGUAGES)[number];
@@ -59,28 +60,69 @@ const detector: LanguageDetectorModule = {
   },
 };
 
-// Each language's table is a chunk of its own, loaded when the language is chosen: the
-// first page carries one language, not both.
-const tables: Record<Language, () => Promise<object>> = {
-  en: () => import('./en').then((module) => module.en),
-  fr: () => import('./fr').then((module) => module.fr),
+// Each language's texts come in two chunks: the sign-in texts, which the first page loads, and
+// the signed-in pages' texts, which load with the signed-in frame (loadTexts). The first page
+// carries one language, and of it only what the sign-in pages show.
+export type TextPart = 'signIn' | 'pages';
+
+const parts: Record<Language, Record<TextPart, () => Promise<Table>>> = {
+  en: {
+    signIn: () => import('./en.signIn').then((module) => module.enSignIn),
+    pages: () => import('./en').then((module) => module.enPages),
+  },
+  fr: {
+    signIn: () => import('./fr.signIn').then((module) => module.frSignIn),
+    pages: () => import('./fr').then((module) => module.frPages),
+  },
 };
+
+const wanted = new Set<TextPart>(['signIn']);
+
+/**
+ * The language's table with every part wanted so far. A part asked for while this loads is
+ * loaded too before the table is handed over: loadTexts only fills the languages already held,
+ * and this language is not held yet.
+ */
+async function tableOf(language: Language): Promise<Table> {
+  const loaded = new Set<TextPart>();
+  let table: Table = {};
+  for (;;) {
+    const missing = [...wanted].filter((part) => !loaded.has(part));
+    if (missing.length === 0) return table;
+    const tables = await Promise.all(missing.map((part) => parts[language][part]()));
+    missing.forEach((part) => loaded.add(part));
+    table = tables.reduce(joinTables, table);
+  }
+}
 
 const backend: BackendModule = {
   type: 'backend',
   init() {},
   read(language, _namespace, callback) {
-    const load = tables[language as Language];
-    if (!load) {
+    if (!(language in parts)) {
       callback(null, {});
       return;
     }
-    load().then(
-      (table) => callback(null, table as Record<string, unknown>),
+    tableOf(language as Language).then(
+      (table) => callback(null, table),
       (error: unknown) => callback(error instanceof Error ? error : new Error(String(error)), null),
     );
   },
 };
+
+/**
+ * Loads a part of the texts in every language held so far, and in any language chosen later,
+ * before it resolves: a page rendered after it never shows a key in place of a text.
+ */
+export async function loadTexts(part: TextPart): Promise<void> {
+  wanted.add(part);
+  const held = SUPPORTED_LANGUAGES.filter((language) => i18n.hasResourceBundle(language, 'translation'));
+  await Promise.all(
+    held.map(async (language) => {
+      i18n.addResourceBundle(language, 'translation', await parts[language][part](), true, true);
+    }),
+  );
+}
 
 /** Starts the translation table: language from the address, cookie, storage, browser, then the page's lang. */
 export function initI18n() {
@@ -95,7 +137,7 @@ export function initI18n() {
       supportedLngs: [...SUPPORTED_LANGUAGES],
       nonExplicitSupportedLngs: true,
       load: 'languageOnly',
-      // The French table has the English one's exact shape (TranslationTable), so French
+      // Each French part has the English one's exact shape, so French
       // never needs English to fill a gap, and does not load it.
       fallbackLng: { fr: [], default: ['en'] },
       interpolation: { escapeValue: false },
