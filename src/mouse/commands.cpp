@@ -3,19 +3,32 @@
 #include "mouse/calibration.hpp"
 #include "mouse/monitors.hpp"
 #include "mouse/pointer.hpp"
+#include "mouse/window_state.hpp"
 #include "vr/connection.hpp"
 
 namespace quorix::mouse {
 
 void register_commands(bridge::Table& t) {
   using bridge::args;
+  using bridge::key;
   using bridge::no_args;
+  using bridge::record;
   t.sync("list_monitors", no_args(), [] {
     ordered_json out = ordered_json::array();
     for (const auto& m : platform::list_monitors()) out.push_back(to_json(m));
     return out;
   });
   t.sync("cover_monitor", args<int, int, int, int>("x", "y", "w", "h"), cover_monitor);
+  t.sync("get_window_state", no_args(), []() -> std::expected<ordered_json, std::string> {
+    auto state = read_window_state();
+    if (!state) return std::unexpected(state.error());
+    return to_json(*state);
+  });
+  t.sync("restore_window_state",
+         record(key("x", &WindowState::x), key("y", &WindowState::y), key("width", &WindowState::width),
+                key("height", &WindowState::height), key("maximized", &WindowState::maximized),
+                key("fullscreen", &WindowState::fullscreen), key("alwaysOnTop", &WindowState::always_on_top)),
+         restore_window_state);
 
   t.sync("record_calibration_point",
          args<std::int64_t, std::int64_t, std::optional<std::string>>("trackerIndex", "step", "monitorId"),

@@ -23,5 +23,7 @@ inline constexpr const char* unknown_layout = "ni version 2 ni ancien format";
 inline constexpr const char* kept_unreadable =
     "calibration.json illisible, laissé tel quel : refaites la calibration ou supprimez-le";
 inline constexpr const char* writing = "Écriture ";  // + path + " : " + error
+inline constexpr const char* no_main_window = "fenêtre principale introuvable";
+inline constexpr const char* bad_window_size = "Taille de fenêtre invalide";
 
 }  // namespace quorix::mouse::messages

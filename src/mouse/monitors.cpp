@@ -1,5 +1,6 @@
 #include "mouse/monitors.hpp"
 
+#include "mouse/messages.hpp"
 #include "platform/app_window.hpp"
 
 namespace quorix::mouse {
@@ -17,7 +18,7 @@ ordered_json to_json(const platform::Monitor& m) {
 
 std::expected<void, std::string> cover_monitor(int x, int y, int w, int h) {
   auto window = platform::find_window("main");
-  if (!window) return std::unexpected(std::string("fenêtre principale introuvable"));
+  if (!window) return std::unexpected(std::string(messages::no_main_window));
   return window->cover(x, y, w, h);
 }
 

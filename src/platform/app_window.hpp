@@ -21,6 +21,8 @@ class Window {
  public:
   virtual ~Window() = default;
   virtual bool is_maximized() = 0;
+  virtual bool is_fullscreen() = 0;
+  virtual bool is_always_on_top() = 0;
   virtual std::expected<void, std::string> unmaximize() = 0;
   virtual std::expected<void, std::string> set_fullscreen(bool on) = 0;
   virtual std::expected<void, std::string> set_always_on_top(bool on) = 0;
@@ -33,7 +35,8 @@ class Window {
   // Restores the window and shows it on top of the others over the rectangle.
   virtual std::expected<void, std::string> cover(int x, int y, int width, int height) = 0;
   virtual Placement placement() = 0;
-  // Leaves full-screen and puts the window back where the placement says.
+  // Leaves full-screen and puts the window back where the placement says: maximised on the
+  // monitor at its position, or not maximised at its position and size.
   virtual std::expected<void, std::string> restore(const Placement& placement) = 0;
   virtual std::optional<std::uintptr_t> native_handle() = 0;
   // From any thread, without waiting for the window's own thread: shows or hides the

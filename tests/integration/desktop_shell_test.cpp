@@ -36,7 +36,20 @@ q.invoke('list_monitors').then((m) => record('monitors', JSON.stringify(m)));
 const reach = (path) => fetch(path).then((r) => (r.ok ? r.text() : 'refused'), () => 'refused');
 Promise.all(['/library/game-1', '/escape.txt', '/%2e%2e/secret.txt', '/..%5csecret.txt'].map(reach))
   .then((got) => record('static', got.map((t) => (t.startsWith('<!doctype') ? 'page' : t)).join(',')));
+// The calibration's round trip: remember the window, cover a monitor, put the window back.
+let remembered = null;
+let rounds = 0;
+const remember = () => q.invoke('get_window_state').then((s) => { remembered = s; return record('state', JSON.stringify(s)); });
+const putBack = () => {
+  const s = remembered;
+  const args = { x: s.x, y: s.y, width: s.width, height: s.height, maximized: s.maximized, fullscreen: s.fullscreen, alwaysOnTop: s.always_on_top };
+  return q.invoke('restore_window_state', args).then(() => record('restored', String(++rounds)));
+};
 Promise.all([
+  q.shortcuts.register('CmdOrCtrl+Shift+S', remember),
+  q.shortcuts.register('CmdOrCtrl+Shift+R', putBack),
+  q.invoke('restore_window_state', { x: 0, y: 0, width: 0, height: 600, maximized: false, fullscreen: false, alwaysOnTop: false })
+    .catch((err) => record('bad-size', String(err && err.message || err))),
   q.shortcuts.register('CmdOrCtrl+Shift+K', () => q.invoke('apply_kiosk_mode', { enabled: false }).then(() => record('kiosk-off', 'ok'))),
   q.shortcuts.register('CmdOrCtrl+Shift+M', () => q.invoke('apply_kiosk_mode', { enabled: true }).then(() => record('kiosk-on', 'ok'))),
   q.shortcuts.register('CmdOrCtrl+Shift+C', () => q.invoke('cover_monitor', { x: 100, y: 60, w: 1000, h: 700 }).then(() => record('covered', 'ok'))),
@@ -222,6 +235,72 @@ TEST_F(DesktopShell, CoverMonitorPutsTheWindowOnTopOverTheRectangle) {
   ASSERT_TRUE(eventually([&] { return recorded("covered") == "ok"; }));
   EXPECT_TRUE(eventually([&] { return desktop->size(main) == std::make_pair(1000, 700); }));
   EXPECT_TRUE(has_state(main, "_NET_WM_STATE_ABOVE"));
+}
+
+// What the calibration does around covering a monitor: each window comes back as it was,
+// wherever it stood and whatever state the window manager had given it.
+TEST_F(DesktopShell, AWindowCoveringAMonitorComesBackAsItWas) {
+  start_launcher();
+  auto main = main_window();
+  ASSERT_TRUE(eventually([&] { return recorded("ready") == "ok"; }));
+  EXPECT_EQ(recorded("bad-size"), "Taille de fenêtre invalide");
+
+  const std::vector<std::string> maximised = {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"};
+  const std::vector<std::string> fullscreen = {"_NET_WM_STATE_FULLSCREEN"};
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    std::vector<std::string> states;
+    const char* remembered;  // what get_window_state reads of the states
+  };
+  const Case cases[] = {
+      {"normal", [] {}, {}, R"("maximized":false,"fullscreen":false,"always_on_top":false)"},
+      {"full screen", [&] { desktop->request_fullscreen(main, true); }, fullscreen,
+       R"("maximized":false,"fullscreen":true,"always_on_top":false)"},
+      {"maximised",
+       [&] {
+         desktop->request_fullscreen(main, false);
+         desktop->request_maximize(main);
+       },
+       maximised, R"("maximized":true,"fullscreen":false,"always_on_top":false)"},
+  };
+  // Exactly these of the states the calibration touches.
+  auto states_are = [&](const std::vector<std::string>& wanted) {
+    return std::ranges::all_of(
+        std::vector<std::string>{"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ",
+                                 "_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_ABOVE"},
+        [&](const std::string& s) { return has_state(main, s) == (std::ranges::find(wanted, s) != wanted.end()); });
+  };
+  int round = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++round;
+    c.arrange();
+    ASSERT_TRUE(eventually([&] { return states_are(c.states); }));
+    const auto size = desktop->size(main);
+    const auto place = desktop->position(main);
+    ASSERT_NE(place, std::make_pair(100, 60));
+
+    desktop->press_keys({"Control_L", "Shift_L", "s"});
+    ASSERT_TRUE(eventually([&] { return recorded("state").find(c.remembered) != std::string::npos; }))
+        << recorded("state");
+    const auto state = quorix::json::parse(recorded("state"));
+    EXPECT_EQ(std::make_pair(state["width"].get<int>(), state["height"].get<int>()), size);
+
+    desktop->press_keys({"Control_L", "Shift_L", "c"});
+    EXPECT_TRUE(eventually([&] {
+      return desktop->size(main) == std::make_pair(1000, 700) && desktop->position(main) == std::make_pair(100, 60) &&
+             states_are({"_NET_WM_STATE_ABOVE"});
+    }));
+
+    desktop->press_keys({"Control_L", "Shift_L", "r"});
+    ASSERT_TRUE(eventually([&] { return recorded("restored") == std::to_string(round); }));
+    EXPECT_TRUE(eventually([&] {
+      return desktop->size(main) == size && desktop->position(main) == place && states_are(c.states);
+    })) << desktop->size(main).first
+        << "x" << desktop->size(main).second << "+" << desktop->position(main).first << "+"
+        << desktop->position(main).second;
+  }
 }
 
 // The page's updater: a signed package is installed in place; a tampered one is refused

@@ -125,6 +125,21 @@ TEST_F(HeadlessHost, InvokesCommandsWithTheToken) {
   EXPECT_NE(std::find(commands.begin(), commands.end(), "set_mouse_control_on_startup"), commands.end());
 }
 
+// The loopback host has no window: the window commands say so rather than answer a made-up one.
+TEST_F(HeadlessHost, WindowCommandsSayThereIsNoMainWindow) {
+  const std::pair<const char*, const char*> calls[] = {
+      {"get_window_state", "{}"},
+      {"cover_monitor", R"({"x":0,"y":0,"w":800,"h":600})"},
+      {"restore_window_state",
+       R"({"x":0,"y":0,"width":800,"height":600,"maximized":false,"fullscreen":false,"alwaysOnTop":false})"},
+  };
+  for (const auto& [name, body] : calls) {
+    auto r = post(name, body, auth());
+    EXPECT_EQ(r.status, 422) << name;
+    EXPECT_EQ(json::parse(r.body)["error"], "fenêtre principale introuvable") << name;
+  }
+}
+
 TEST_F(HeadlessHost, RefusesMissingTokenForeignOriginAndForeignHost) {
   const std::string body = R"({"enabled":true})";
   struct Case {

@@ -134,6 +134,14 @@ std::pair<int, int> Desktop::size(unsigned long w) const {
   return {a.width, a.height};
 }
 
+std::pair<int, int> Desktop::position(unsigned long w) const {
+  Display* d = D(dpy_);
+  int x = 0, y = 0;
+  Window child;
+  XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+  return {x, y};
+}
+
 std::vector<std::string> Desktop::wm_state(unsigned long w) const {
   Display* d = D(dpy_);
   std::vector<std::string> out;
@@ -168,6 +176,12 @@ void Desktop::request_maximize(unsigned long w) const {
   Display* d = D(dpy_);
   client_message(d, w, "_NET_WM_STATE", 1, static_cast<long>(XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_VERT", False)),
                  static_cast<long>(XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", False)));
+}
+
+void Desktop::request_fullscreen(unsigned long w, bool on) const {
+  Display* d = D(dpy_);
+  client_message(d, w, "_NET_WM_STATE", on ? 1 : 0,
+                 static_cast<long>(XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False)), 0);
 }
 
 void Desktop::press_keys(const std::vector<std::string>& keysyms) const {

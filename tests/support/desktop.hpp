@@ -24,6 +24,8 @@ class Desktop {
   std::optional<unsigned long> find_window(const std::string& title) const;
   bool is_viewable(unsigned long window) const;
   std::pair<int, int> size(unsigned long window) const;
+  // The top-left corner of the window's contents on the screen.
+  std::pair<int, int> position(unsigned long window) const;
   // The atoms of _NET_WM_STATE, e.g. "_NET_WM_STATE_FULLSCREEN".
   std::vector<std::string> wm_state(unsigned long window) const;
   // The number of rectangles that receive pointer input (0: clicks pass through).
@@ -31,6 +33,7 @@ class Desktop {
   // Asks the window manager to close the window, as the title-bar button would.
   void request_close(unsigned long window) const;
   void request_maximize(unsigned long window) const;
+  void request_fullscreen(unsigned long window, bool on) const;
   // Presses the keys through XTest, e.g. {"Control_L", "Shift_L", "k"}.
   void press_keys(const std::vector<std::string>& keysyms) const;
 

@@ -60,6 +60,17 @@ export interface MonitorRecord {
   is_primary: boolean;
 }
 
+/** The main window as `get_window_state` reads it, to put it back after a calibration. */
+export interface WindowState {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+  maximized: boolean;
+  fullscreen: boolean;
+  always_on_top: boolean;
+}
+
 export type ClickInput = 'none' | 'trigger' | 'grip' | 'menu' | 'trackpad' | 'thumb' | 'system';
 
 export interface MouseControlState {
@@ -229,6 +240,16 @@ export const commands = {
 
   list_monitors: command<NoArgs, MonitorRecord[]>(),
   cover_monitor: command<{ x: number; y: number; w: number; h: number }>(),
+  get_window_state: command<NoArgs, WindowState>(),
+  restore_window_state: command<{
+    x: number;
+    y: number;
+    width: number;
+    height: number;
+    maximized: boolean;
+    fullscreen: boolean;
+    alwaysOnTop: boolean;
+  }>(),
   record_calibration_point: command<{ trackerIndex: number; step: number; monitorId?: string | null }>(),
   save_calibration: command(),
   load_calibration: command<NoArgs, boolean>(),

@@ -36,6 +36,16 @@ GtkAppWindow::GtkAppWindow(GtkWindow* window) : window_(window), posted_(std::ma
 
 bool GtkAppWindow::is_maximized() { return gtk_window_is_maximized(window_); }
 
+bool GtkAppWindow::is_fullscreen() { return has_state(GDK_WINDOW_STATE_FULLSCREEN); }
+
+bool GtkAppWindow::is_always_on_top() { return has_state(GDK_WINDOW_STATE_ABOVE); }
+
+// As the window manager last reported it; a window not shown yet has none of the states.
+bool GtkAppWindow::has_state(GdkWindowState state) {
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
+  return gdk && (gdk_window_get_state(gdk) & state);
+}
+
 std::expected<void, std::string> GtkAppWindow::unmaximize() {
   gtk_window_unmaximize(window_);
   return {};
@@ -128,6 +138,8 @@ std::expected<void, std::string> GtkAppWindow::restore(const platform::Placement
   // when it gets to it, and it maximises only a window whose hints let it grow. None of
   // these is ordered against the next turn of the main loop on a busy machine, so the
   // request is repeated until the window is maximised, for six seconds at most.
+  // The window manager maximises a window on the monitor it stands on: it first goes back there.
+  gtk_window_move(window_, p.x, p.y);
   if (p.maximized) {
     struct Remaximize {
       GtkWindow* window;
@@ -151,7 +163,7 @@ std::expected<void, std::string> GtkAppWindow::restore(const platform::Placement
           delete r;
         });
   } else {
-    gtk_window_move(window_, p.x, p.y);
+    gtk_window_unmaximize(window_);
     gtk_window_resize(window_, p.width, p.height);
   }
   return {};

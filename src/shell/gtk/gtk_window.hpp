@@ -14,6 +14,8 @@ class GtkAppWindow : public platform::Window {
   explicit GtkAppWindow(GtkWindow* window);
 
   bool is_maximized() override;
+  bool is_fullscreen() override;
+  bool is_always_on_top() override;
   std::expected<void, std::string> unmaximize() override;
   std::expected<void, std::string> set_fullscreen(bool on) override;
   std::expected<void, std::string> set_always_on_top(bool on) override;
@@ -36,6 +38,7 @@ class GtkAppWindow : public platform::Window {
 
  private:
   void apply_functions();
+  bool has_state(GdkWindowState state);
   struct Posted;
   void schedule_posted();
 

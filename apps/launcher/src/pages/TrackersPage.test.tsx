@@ -207,6 +207,99 @@ describe('Trackers page', () => {
       expect(screen.getByText('Calibré')).toBeTruthy();
     });
 
+    describe('the window while calibrating', () => {
+      const windowCalls = [cmd.get_window_state, cmd.restore_window_state, cmd.cover_monitor, cmd.set_always_on_top] as string[];
+      /** A desktop window in the given state; each window call is kept with the time it arrived. */
+      const desktopWindow = (state: { maximized: boolean; fullscreen: boolean; always_on_top: boolean }, answers: Answers = {}) => {
+        const remembered = { x: 40, y: 30, width: 1100, height: 700, ...state };
+        const times: number[] = [];
+        const stamp = () => {
+          times.push(performance.now());
+          return null;
+        };
+        const { shell, emit } = machine({
+          list_monitors: () => [monitor],
+          get_window_state: () => (times.push(performance.now()), remembered),
+          restore_window_state: stamp,
+          cover_monitor: stamp,
+          set_always_on_top: stamp,
+          ...answers,
+        });
+        const calls = () => shell.calls.filter(([n]) => windowCalls.includes(n));
+        return { shell, emit, remembered, times, calls };
+      };
+      const restoreArgs = (s: { x: number; y: number; width: number; height: number; maximized: boolean; fullscreen: boolean; always_on_top: boolean }) => ({
+        x: s.x,
+        y: s.y,
+        width: s.width,
+        height: s.height,
+        maximized: s.maximized,
+        fullscreen: s.fullscreen,
+        alwaysOnTop: s.always_on_top,
+      });
+      const cover = [cmd.cover_monitor, { x: 0, y: 0, w: 1920, h: 1080 }];
+
+      it.each([
+        { name: 'normal', maximized: false, fullscreen: false, always_on_top: false, leaving: [] },
+        { name: 'maximised', maximized: true, fullscreen: false, always_on_top: false, leaving: [{ maximized: false, fullscreen: false }] },
+        { name: 'full screen and on top', maximized: false, fullscreen: true, always_on_top: true, leaving: [{ maximized: false, fullscreen: false }] },
+        {
+          name: 'maximised and full screen',
+          maximized: true,
+          fullscreen: true,
+          always_on_top: false,
+          leaving: [
+            { maximized: false, fullscreen: true },
+            { maximized: false, fullscreen: false },
+          ],
+        },
+      ])('a $name window leaves its states one at a time, is covered, and comes back as it was on Escape', async ({ leaving, ...state }) => {
+        const { emit, remembered, times, calls } = desktopWindow(state);
+        render(<TrackersPage />);
+        emit(ev.trackers_update, [trackerRecord({ index: 4 })]);
+        fireEvent.click(await screen.findByRole('button', { name: 'Calibrer maintenant' }));
+        await waitFor(() => expect(calls().at(-1)?.[0]).toBe(cmd.cover_monitor));
+        const before = restoreArgs(remembered);
+        expect(calls()).toEqual([
+          [cmd.get_window_state, {}],
+          ...leaving.map((change) => [cmd.restore_window_state, { ...before, ...change }]),
+          cover,
+        ]);
+        // The window manager is given its pause after each change, before the next one.
+        for (let i = 1; i <= leaving.length; i += 1) expect(times[i + 1]! - times[i]!).toBeGreaterThanOrEqual(29);
+
+        fireEvent.keyDown(screen.getByRole('dialog'), { key: 'Escape' });
+        await waitFor(() => expect(calls().at(-1)).toEqual([cmd.restore_window_state, before]));
+        expect(calls()).toHaveLength(leaving.length + 3);
+        expect(screen.queryByRole('dialog')).toBeNull();
+      });
+
+      it('leaves the window alone when closed while the monitors are still being listed', async () => {
+        let listed: (m: (typeof monitor)[]) => void = () => undefined;
+        const { emit, calls } = desktopWindow(
+          { maximized: true, fullscreen: false, always_on_top: false },
+          { list_monitors: () => new Promise((resolve) => (listed = resolve)) },
+        );
+        render(<TrackersPage />);
+        emit(ev.trackers_update, [trackerRecord({ index: 4 })]);
+        fireEvent.click(await screen.findByRole('button', { name: 'Calibrer maintenant' }));
+        fireEvent.keyDown(await screen.findByRole('dialog'), { key: 'Escape' });
+        await act(async () => listed([monitor]));
+        await nextFrame();
+        expect(calls()).toEqual([]);
+      });
+
+      it('puts the window back when the page is left in the middle of a calibration', async () => {
+        const { emit, remembered, calls } = desktopWindow({ maximized: true, fullscreen: false, always_on_top: false });
+        const { unmount } = render(<TrackersPage />);
+        emit(ev.trackers_update, [trackerRecord({ index: 4 })]);
+        fireEvent.click(await screen.findByRole('button', { name: 'Calibrer maintenant' }));
+        await waitFor(() => expect(calls().at(-1)?.[0]).toBe(cmd.cover_monitor));
+        unmount();
+        await waitFor(() => expect(calls().at(-1)).toEqual([cmd.restore_window_state, restoreArgs(remembered)]));
+      });
+    });
+
     it('shows a failed point and stays on it', async () => {
       const { emit } = machine({ list_monitors: () => [monitor], record_calibration_point: () => Promise.reject("Le tracker n'a pas de position valide") });
       const alert = vi.spyOn(window, 'alert').mockImplementation(() => undefined);

@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { errorText, invoke, invokeTolerant } from '../bridge';
-import { cmd, type MonitorRecord } from '../commands';
+import { cmd, type MonitorRecord, type WindowState } from '../commands';
 import { useSessionStore } from '../stores/sessionStore';
 
 export interface CalibrationState {
@@ -15,6 +15,43 @@ export interface CalibrationState {
 
 const CLOSED: CalibrationState = { open: false, step: 0, validating: false, busy: false, monitors: [], monitor: 0, tracker: 0 };
 export const CALIBRATION_STEPS = 3;
+/** How long the window manager is given to carry out each change of the window's state. */
+export const WINDOW_STATE_PAUSE_MS = 30;
+
+const pause = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
+
+const putWindow = (s: WindowState) =>
+  invokeTolerant(cmd.restore_window_state, {
+    x: s.x,
+    y: s.y,
+    width: s.width,
+    height: s.height,
+    maximized: s.maximized,
+    fullscreen: s.fullscreen,
+    alwaysOnTop: s.always_on_top,
+  });
+
+/**
+ * Remembers the main window and leaves maximised, then full screen, so that covering a
+ * monitor gives it exactly that monitor's rectangle. Resolves the remembered state, or null
+ * when the host has no window to remember.
+ */
+async function releaseWindow(): Promise<WindowState | null> {
+  const remembered = await invokeTolerant(cmd.get_window_state);
+  if (!remembered) return null;
+  let now = remembered;
+  if (now.maximized) {
+    now = { ...now, maximized: false };
+    await putWindow(now);
+    await pause(WINDOW_STATE_PAUSE_MS);
+  }
+  if (now.fullscreen) {
+    now = { ...now, fullscreen: false };
+    await putWindow(now);
+    await pause(WINDOW_STATE_PAUSE_MS);
+  }
+  return remembered;
+}
 
 /**
  * The calibration dialog: three points per monitor recorded with the tracker, then a check
@@ -27,17 +64,42 @@ export function useCalibration(refresh: () => Promise<void>) {
     current.current = state;
   });
 
+  // The window as it was before the dialog moved it; closing waits for it, so that the window
+  // is put back after, never before, the dialog's own changes.
+  const placed = useRef<Promise<WindowState | null>>(Promise.resolve(null));
+  // Which opening of the dialog is current: one closed while it listed the monitors leaves the window alone.
+  const session = useRef(0);
+
   const open = useCallback(async (tracker: number) => {
+    const id = ++session.current;
     setState({ ...CLOSED, open: true, busy: true, tracker });
     const monitors = (await invokeTolerant(cmd.list_monitors)) ?? [];
-    setState((s) => (s.open && s.tracker === tracker ? { ...s, busy: false, monitors } : s));
+    if (session.current !== id) return;
+    placed.current = releaseWindow();
+    await placed.current;
+    if (session.current === id) setState((s) => ({ ...s, busy: false, monitors }));
   }, []);
 
-  // Covering a monitor keeps the window above the others; only kiosk mode wants that after.
   const close = useCallback(() => {
-    if (current.current.monitors.length > 0) void invokeTolerant(cmd.set_always_on_top, { enabled: useSessionStore.getState().isKioskMode });
+    session.current += 1;
+    const covered = current.current.monitors.length > 0;
+    const remembered = placed.current;
+    placed.current = Promise.resolve(null);
+    void remembered.then((s) => {
+      if (s) return putWindow(s);
+      // Without a remembered state, covering has left the window above the others; only kiosk mode wants that.
+      if (covered) return invokeTolerant(cmd.set_always_on_top, { enabled: useSessionStore.getState().isKioskMode });
+    });
     setState(CLOSED);
   }, []);
+
+  // Leaving the page in the middle of a calibration puts the window back too.
+  useEffect(
+    () => () => {
+      if (current.current.open) close();
+    },
+    [close],
+  );
 
   const nextMonitor = useCallback(() => {
     const { monitor, monitors } = current.current;
