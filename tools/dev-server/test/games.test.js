@@ -35,7 +35,10 @@ test('the catalogue lists the demo games with their addresses', async () => {
     assert.equal(g.is_published, true);
     assert.ok(!Number.isNaN(Date.parse(g.created_at)));
     assert.equal(g.manifest_url, `${server.url}/api/games/${g.id}/manifest`);
-    assert.deepEqual(await user.data(user.get(g.manifest_url)), await user.data(user.get(`/api/games/${g.id}/manifest?version=${g.current_version}`)));
+    // Each answer signs its download address anew, with the time in it: compare the rest.
+    const unsigned = (/** @type {Row} */ m) => ({ ...m, download_url: m.download_url.split('?')[0] });
+    assert.deepEqual(unsigned(await user.data(user.get(g.manifest_url))),
+      unsigned(await user.data(user.get(`/api/games/${g.id}/manifest?version=${g.current_version}`))));
     const cover = await fetch(g.cover_url);
     assert.equal(cover.headers.get('content-type'), 'image/svg+xml');
     assert.match(await cover.text(), /^<svg [^>]*xmlns="http:\/\/www\.w3\.org\/2000\/svg"/);
