@@ -9,11 +9,10 @@ import path from 'node:path';
 import { describe, test } from 'node:test';
 import { promisify } from 'node:util';
 import { startDisplay } from './lib/display.js';
-import { ARTIFACTS_DIR, REPO_ROOT } from './lib/paths.js';
+import { ARTIFACTS_DIR } from './lib/paths.js';
 import { expectPath, signInAsOwner, suiteScenarios } from './lib/scenario.js';
+import { simulatedSteamVr } from './lib/steamvr.js';
 
-const BUILD_DIR = process.env.QUORIX_BUILD_DIR ?? path.join(REPO_ROOT, 'build');
-const INSTALL = path.join(REPO_ROOT, 'sim', 'steamvr', 'install.sh');
 
 // Only this suite's simulated processes are seen by the tasklist stand-in; vrserver comes up
 // 1.5 s after vrstartup so that the start-up steps can be watched.
@@ -52,44 +51,10 @@ const ROOM = {
 };
 
 /** The machine's SteamVR copy: layout, scene, settings store and its simulated processes. */
-function steamVr(host) {
-  const localAppData = path.dirname(path.dirname(host.gamesDir));
-  const root = path.join(localAppData, 'Quorix', 'SteamVR');
-  const programs = path.join(root, 'bin', 'win64');
-  /** Processes started from this copy's programs, found by their executable. */
-  const pids = async (name) => {
-    const found = [];
-    for (const entry of await fs.readdir('/proc')) {
-      if (!/^\d+$/.test(entry)) continue;
-      const exe = await fs.readlink(path.join('/proc', entry, 'exe')).catch(() => null);
-      if (exe && (name ? exe === path.join(programs, name) : exe.startsWith(programs + path.sep))) found.push(Number(entry));
-    }
-    return found;
-  };
-  const kill = async (name) => {
-    for (const pid of await pids(name)) process.kill(pid, 'SIGKILL');
-  };
-  return {
-    install: async (scene) => {
-      await promisify(execFile)(INSTALL, [localAppData, BUILD_DIR]);
-      await this_scene(root, scene);
-    },
-    scene: (scene) => this_scene(root, scene),
-    settings: async () => JSON.parse(await fs.readFile(path.join(localAppData, 'openvr', 'config', 'steamvr.vrsettings'), 'utf8')),
-    pids,
-    kill,
-  };
-}
+const steamVr = (host) => simulatedSteamVr(path.dirname(path.dirname(host.gamesDir)));
 
 // Button masks of the simulated runtime: trigger and grip.
 const TRIGGER_AND_GRIP = 2 ** 33 + 2 ** 2;
-
-/** Replaces the scene by renaming a whole file over it, as the runtime expects. */
-async function this_scene(root, scene) {
-  const temporary = path.join(root, 'sim_scene.json.tmp');
-  await fs.writeFile(temporary, JSON.stringify(scene));
-  await fs.rename(temporary, path.join(root, 'sim_scene.json'));
-}
 
 /** The Trackers page in a language, reached through the navigation rail. */
 async function openTrackers({ page, url }, lng) {

@@ -241,15 +241,7 @@ export const commands = {
   list_monitors: command<NoArgs, MonitorRecord[]>(),
   cover_monitor: command<{ x: number; y: number; w: number; h: number }>(),
   get_window_state: command<NoArgs, WindowState>(),
-  restore_window_state: command<{
-    x: number;
-    y: number;
-    width: number;
-    height: number;
-    maximized: boolean;
-    fullscreen: boolean;
-    alwaysOnTop: boolean;
-  }>(),
+  restore_window_state: command<Omit<WindowState, 'always_on_top'> & { alwaysOnTop: boolean }>(),
   record_calibration_point: command<{ trackerIndex: number; step: number; monitorId?: string | null }>(),
   save_calibration: command(),
   load_calibration: command<NoArgs, boolean>(),
