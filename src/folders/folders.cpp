@@ -14,7 +14,8 @@ bool check_folder_exists(const std::string& path) {
   const auto expanded = env::expand_percent_vars(path);
   if (!expanded) return false;
   std::error_code ec;
-  return fs::exists(*expanded, ec) && !ec;
+  // UTF-8 made explicit: on Windows a path from a plain string is read in the ANSI code page.
+  return fs::exists(fs::path(std::u8string(expanded->begin(), expanded->end())), ec) && !ec;
 }
 
 std::expected<void, std::string> remove_directory(const std::string& path) {

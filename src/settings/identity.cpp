@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/text.hpp"
+#include "base/utf16.hpp"
 #include "core/env.hpp"
 #include "core/files.hpp"
 #include "core/folders.hpp"
@@ -37,6 +38,16 @@ std::optional<std::string> hardware_id() {
 }  // namespace
 
 std::optional<std::string> wmic_property(std::string_view output, std::string_view property) {
+  // wmic writes UTF-16 with a byte-order mark into a pipe (Wine's always does).
+  std::string decoded;
+  if (output.starts_with("\xFF\xFE")) {
+    output.remove_prefix(2);
+    decoded = utf16::to_utf8(
+        utf16::from_le_bytes(reinterpret_cast<const std::uint8_t*>(output.data()), output.size() / 2 * 2));
+    output = decoded;
+  } else if (output.starts_with("\xEF\xBB\xBF")) {
+    output.remove_prefix(3);
+  }
   const std::string prefix = std::string(property) + "=";
   for (auto line : text::split_lines(output)) {
     line = text::trim(line);

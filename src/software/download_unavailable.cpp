@@ -1,5 +1,5 @@
-// Downloads in a build made without libcurl (QUORIX_DOWNLOADS=OFF, the Windows cross
-// build): the download commands are not registered; a direct call fails with this message.
+// Downloads in a build made without an HTTP client (QUORIX_DOWNLOADS=OFF): the
+// download commands are not registered; a direct call fails with this message.
 #include "software/download.hpp"
 #include "software/install_events.hpp"
 

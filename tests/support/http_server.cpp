@@ -45,6 +45,7 @@ int wait_readable(int s, int ms) {
 void close_socket(int s) { ::close(s); }
 void end_sending(int s) { ::shutdown(s, SHUT_WR); }
 #endif
+constexpr int client_wait_ms = 5000;
 
 }  // namespace
 
@@ -105,11 +106,22 @@ std::string HttpServer::url(const std::string& path) const {
   return "http://127.0.0.1:" + std::to_string(port_) + path;
 }
 
+namespace {
+
+// Reads what the client sent, waiting at most client_wait_ms for each part: a client that
+// connects and says nothing (a connection opened ahead by a pool) cannot hold the server.
+long receive_some(int client, char* buf, std::size_t size) {
+  if (wait_readable(client, client_wait_ms) <= 0) return 0;
+  return static_cast<long>(::recv(client, buf, static_cast<int>(size), 0));
+}
+
+}  // namespace
+
 void HttpServer::serve(int client) {
   std::string request;
   char buf[4096];
   while (request.find("\r\n\r\n") == std::string::npos) {
-    auto n = ::recv(client, buf, sizeof buf, 0);
+    auto n = receive_some(client, buf, sizeof buf);
     if (n <= 0) break;
     request.append(buf, static_cast<size_t>(n));
   }
@@ -140,7 +152,7 @@ void HttpServer::serve(int client) {
   for (std::size_t left = r.filler; sent && left > 0; left -= std::min(left, block.size()))
     sent = send_all(client, std::string_view(block).substr(0, std::min(left, block.size())));
   end_sending(client);
-  while (::recv(client, buf, sizeof buf, 0) > 0) {
+  while (receive_some(client, buf, sizeof buf) > 0) {
   }
   close_socket(client);
 }

@@ -1,6 +1,7 @@
 #include "test_env.hpp"
 
 #ifdef _WIN32
+#include <windows.h>
 #include <io.h>
 #else
 #include <unistd.h>
@@ -10,6 +11,10 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
+
+#include "base/utf16.hpp"
+#include "platform/environment.hpp"
 
 namespace quorix::test {
 
@@ -18,12 +23,22 @@ namespace fs = std::filesystem;
 namespace {
 
 // The C runtime's copy of the environment and the system's are both updated, so that
-// getenv and the launcher's own lookups agree.
+// getenv and the launcher's own lookups agree. Windows takes the wide calls: the narrow
+// ones read UTF-8 text in the ANSI code page and garble anything beyond ASCII.
 #ifdef _WIN32
 constexpr char path_separator = ';';
-void set_variable(const std::string& name, const std::string& value) { ::_putenv_s(name.c_str(), value.c_str()); }
+void set_variable(const std::string& name, const std::string& value) {
+  if (auto done = platform::environment::set(name, value); !done)
+    throw std::runtime_error("cannot set " + name + ": " + done.error());
+}
+std::optional<std::string> variable(const std::string& name) { return platform::environment::get(name); }
 // Windows has no empty variable: an empty value removes it.
-void unset_variable(const std::string& name) { ::_putenv_s(name.c_str(), ""); }
+void unset_variable(const std::string& name) {
+  const std::u16string wide = utf16::from_utf8(name);
+  const auto* w = reinterpret_cast<const wchar_t*>(wide.c_str());
+  ::SetEnvironmentVariableW(w, nullptr);
+  ::_wputenv_s(w, L"");
+}
 char* make_temp_folder(char* name_template) {
   if (::_mktemp_s(name_template, std::strlen(name_template) + 1) != 0) return nullptr;
   std::error_code ec;
@@ -33,6 +48,10 @@ char* make_temp_folder(char* name_template) {
 constexpr char path_separator = ':';
 void set_variable(const std::string& name, const std::string& value) { ::setenv(name.c_str(), value.c_str(), 1); }
 void unset_variable(const std::string& name) { ::unsetenv(name.c_str()); }
+std::optional<std::string> variable(const std::string& name) {
+  const char* v = std::getenv(name.c_str());
+  return v ? std::optional<std::string>(v) : std::nullopt;
+}
 char* make_temp_folder(char* name_template) { return ::mkdtemp(name_template); }
 #endif
 
@@ -52,8 +71,7 @@ ScopedEnv::~ScopedEnv() {
 
 void ScopedEnv::remember(const std::string& name) {
   if (saved_.contains(name)) return;
-  const char* v = std::getenv(name.c_str());
-  saved_[name] = v ? std::optional<std::string>(v) : std::nullopt;
+  saved_[name] = variable(name);
 }
 
 void ScopedEnv::set(const std::string& name, const std::string& value) {
@@ -76,7 +94,7 @@ void SandboxTest::SetUp() {
   env.set("HOME", (root / "home").string());
   env.set("QUORIX_REGISTRY_FILE", (root / "registry.json").string());
   env.set("QUORIX_PROTECT_KEY_FILE", (root / "home" / "user.key").string());
-  env.set("PATH", (source_dir() / "sim" / "bin").string() + path_separator + std::getenv("PATH"));
+  env.set("PATH", (source_dir() / "sim" / "bin").string() + path_separator + variable("PATH").value_or(""));
   for (const char* v : {"QUORIX_SIM_DISK_SERIALS", "QUORIX_SIM_PRODUCT_UUID", "QUORIX_SIM_MACS",
                         "QUORIX_SIM_WMIC_SILENT", "COMPUTERNAME", "QUORIX_SIM_ELEVATED", "QUORIX_SIM_USB_DRIVES"})
     env.unset(v);

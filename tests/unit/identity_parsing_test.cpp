@@ -23,6 +23,29 @@ TEST(WmicOutput, TakesTheFirstNonEmptyValueOfTheProperty) {
   for (const auto& c : cases) EXPECT_EQ(wmic_property(c.output, "SerialNumber"), c.expected) << c.output;
 }
 
+// What wmic writes into a pipe: UTF-16LE after a byte-order mark (Wine's wmic, and Windows').
+std::string utf16_with_mark(std::u16string_view text) {
+  std::string out = "\xFF\xFE";
+  for (char16_t unit : text) out += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+  return out;
+}
+
+TEST(WmicOutput, ReadsUtf16AfterAByteOrderMark) {
+  struct Case {
+    std::string output;
+    std::optional<std::string> expected;
+  };
+  const Case cases[] = {
+      {utf16_with_mark(u"\r\r\n\r\r\nSerialNumber=S123  \r\r\n\r\r\n"), "S123"},
+      {utf16_with_mark(u"SerialNumber=Disque-\u00e9t\u00e9\r\n"), "Disque-\u00e9t\u00e9"},
+      {utf16_with_mark(u"SerialNumber=\r\n"), std::nullopt},
+      {utf16_with_mark(u"SerialNumber=AB") + "\x43", "AB"},  // an odd last byte is no character
+      {"\xEF\xBB\xBFSerialNumber=U8\r\n", "U8"},
+      {"\xFF\xFE", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(wmic_property(c.output, "SerialNumber"), c.expected) << c.output;
+}
+
 TEST(GetmacOutput, SkipsDisconnectedAndNullAdapters) {
   struct Case {
     const char* output;

@@ -1,5 +1,5 @@
 // The launcher's calls of Windows console tools and its reading of their output, on
-// Windows: tasklist, schtasks and getmac, played by the stand-ins of sim/win32 in the
+// Windows: tasklist, schtasks, getmac and wmic, played by the stand-ins of sim/win32 in the
 // system folder, where the launcher's program lookup finds them before PATH.
 #include <gtest/gtest.h>
 
@@ -64,6 +64,32 @@ TEST_F(ConsoleTools, SchtasksRunsOnlyTasksThatExist) {
     auto out = process::run("schtasks", {"/Run", "/TN", task});
     ASSERT_TRUE(out) << out.error();
     EXPECT_EQ(out->exit_code, code) << task;
+  }
+}
+
+// wmic writes UTF-16 after a byte-order mark; its identifiers come before any adapter's.
+TEST_F(ConsoleTools, MachineIdComesFromWmicFirst) {
+  env.set("QUORIX_SIM_MACS", "00-1A-2B-3C-4D-5E");
+  struct Case {
+    const char* serials;  // nullptr: unset
+    const char* uuid;
+    std::string id;
+  };
+  const Case cases[] = {
+      {"Disque-Été;WD-77", "4C4C4544-0042", "Disque-Été|4C4C4544-0042"},  // the first disk only
+      {nullptr, "4C4C4544-0042", "4C4C4544-0042"},
+      {nullptr, nullptr, "00:1A:2B:3C:4D:5E"},
+  };
+  for (const auto& c : cases) {
+    if (c.serials)
+      env.set("QUORIX_SIM_DISK_SERIALS", c.serials);
+    else
+      env.unset("QUORIX_SIM_DISK_SERIALS");
+    if (c.uuid)
+      env.set("QUORIX_SIM_PRODUCT_UUID", c.uuid);
+    else
+      env.unset("QUORIX_SIM_PRODUCT_UUID");
+    EXPECT_EQ(quorix::settings::get_machine_id(), c.id) << (c.serials ? c.serials : "no serials");
   }
 }
 

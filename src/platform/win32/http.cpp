@@ -18,6 +18,14 @@ namespace {
 
 constexpr DWORD chunk_bytes = 256 * 1024;
 constexpr std::chrono::milliseconds watch_every{100};
+constexpr std::size_t max_location_bytes = 8192;
+constexpr const char* too_many_redirects = "Trop de redirections (plus de ";  // + limit + redirect_from + url
+constexpr const char* redirect_from = ") depuis ";
+constexpr const char* https_to_http = "Redirection de https vers http refusée : ";  // + url
+constexpr const char* cut_short =
+    "Transfert interrompu : ";  // + received + cut_short_of + length + cut_short_for + url
+constexpr const char* cut_short_of = " octets reçus sur ";
+constexpr const char* cut_short_for = " pour ";
 
 // WinHTTP's own codes have their texts in winhttp.dll, not in the system's table.
 std::string winhttp_error_text(DWORD code) {
@@ -44,59 +52,87 @@ class Handle {
   Handle& operator=(const Handle&) = delete;
   HINTERNET get() const { return h_; }
   explicit operator bool() const { return h_ != nullptr; }
+  void reset(HINTERNET h) {
+    if (h_) ::WinHttpCloseHandle(h_);
+    h_ = h;
+  }
 
  private:
   HINTERNET h_;
 };
 
-// The request handle, closed by whichever comes first: the end of the call, or a watcher
-// that sees the cancel flag or the time limit (closing the handle is how WinHTTP aborts a
-// blocking call).
-class WatchedRequest {
+// Watches the call from beside it, since a blocking WinHTTP call ends only when its handle
+// is closed (and Wine's ignores the receive time-out): closes the request handle in use when
+// the cancel flag is set, the time limit passes, or no byte has come for the stall time-out.
+class Watch {
  public:
-  enum class Stop { none, cancelled, over_time };
+  enum class Stop { none, cancelled, over_time, stalled };
 
-  WatchedRequest(HINTERNET h, const Request& request) : h_(h) {
-    if (!request.cancel && !request.time_limit) return;
-    const auto deadline = std::chrono::steady_clock::now() + request.time_limit.value_or(std::chrono::hours(24 * 365));
-    watcher_ = std::jthread([this, cancel = request.cancel, deadline](std::stop_token stop) {
-      while (!stop.stop_requested()) {
-        const Stop why = cancel && cancel->load()                       ? Stop::cancelled
-                         : std::chrono::steady_clock::now() >= deadline ? Stop::over_time
-                                                                        : Stop::none;
-        if (why != Stop::none) {
-          stopped_ = why;
-          close();
-          return;
-        }
-        std::this_thread::sleep_for(watch_every);
-      }
-    });
+  explicit Watch(const Request& request) {
+    const auto started = std::chrono::steady_clock::now();
+    const auto deadline =
+        request.time_limit ? started + *request.time_limit : std::chrono::steady_clock::time_point::max();
+    last_byte_ = started.time_since_epoch().count();
+    watcher_ =
+        std::jthread([this, cancel = request.cancel, deadline, stall = request.stall_timeout](std::stop_token stop) {
+          while (!stop.stop_requested()) {
+            const auto now = std::chrono::steady_clock::now();
+            const auto quiet =
+                now - std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(last_byte_.load()));
+            const Stop why = cancel && cancel->load() ? Stop::cancelled
+                             : now >= deadline        ? Stop::over_time
+                             : quiet >= stall         ? Stop::stalled
+                                                      : Stop::none;
+            if (why != Stop::none) {
+              std::lock_guard lock(mutex_);
+              stopped_ = why;
+              close_locked();
+              return;
+            }
+            std::this_thread::sleep_for(watch_every);
+          }
+        });
   }
-  ~WatchedRequest() {
-    if (watcher_.joinable()) {
-      watcher_.request_stop();
-      watcher_.join();
-    }
-    close();
+  ~Watch() {
+    watcher_.request_stop();
+    watcher_.join();
+    std::lock_guard lock(mutex_);
+    close_locked();
   }
-  WatchedRequest(const WatchedRequest&) = delete;
-  WatchedRequest& operator=(const WatchedRequest&) = delete;
-  HINTERNET get() const { return h_; }
-  Stop stopped() const { return stopped_; }
+  Watch(const Watch&) = delete;
+  Watch& operator=(const Watch&) = delete;
+
+  // Takes the request handle of the next hop, closing the previous one; false (and the new
+  // handle closed) once the watch has stopped the call.
+  bool attach(HINTERNET h) {
+    std::lock_guard lock(mutex_);
+    close_locked();
+    h_ = h;
+    if (stopped_ != Stop::none) close_locked();
+    return h_ != nullptr;
+  }
+  // Closes the request handle of a hop that is over.
+  void release() {
+    std::lock_guard lock(mutex_);
+    close_locked();
+  }
+  // A byte arrived: the stall time-out starts again.
+  void heard() { last_byte_ = std::chrono::steady_clock::now().time_since_epoch().count(); }
+  Stop stopped() const {
+    std::lock_guard lock(mutex_);
+    return stopped_;
+  }
 
  private:
   // A call on the handle after the watcher closed it fails at once: WinHTTP checks handles.
-  void close() {
-    std::lock_guard lock(mutex_);
-    if (!open_ || !h_) return;
-    ::WinHttpCloseHandle(h_);
-    open_ = false;
+  void close_locked() {
+    if (h_) ::WinHttpCloseHandle(h_);
+    h_ = nullptr;
   }
-  std::mutex mutex_;
-  const HINTERNET h_;
-  bool open_ = true;
-  std::atomic<Stop> stopped_{Stop::none};
+  mutable std::mutex mutex_;
+  HINTERNET h_ = nullptr;
+  Stop stopped_ = Stop::none;
+  std::atomic<std::chrono::steady_clock::rep> last_byte_;
   std::jthread watcher_;
 };
 
@@ -171,6 +207,37 @@ int milliseconds(std::chrono::milliseconds d) {
   return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(d.count(), 1, INT_MAX));
 }
 
+bool is_redirect(DWORD status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// Where a Location leads from `base`: an absolute address, one without its scheme, a path
+// from the root, or a path beside the base's. The result must pass the address rule, and
+// may not go from https down to http.
+std::expected<std::string, Error> follow_location(const std::string& base, std::string location) {
+  location = location.substr(0, location.find('#'));
+  const auto scheme_end = location.find(':');
+  std::string next;
+  if (scheme_end != std::string::npos && location.find_first_of("/?") > scheme_end) {
+    next = location;
+  } else {
+    const std::size_t authority = base.find("://") + 3;
+    const std::size_t path = std::min(base.find_first_of("/?#", authority), base.size());
+    if (location.starts_with("//"))
+      next = base.substr(0, authority - 2) + location;
+    else if (location.starts_with("/"))
+      next = base.substr(0, path) + location;
+    else {
+      const std::string dir = base.substr(0, std::min(base.find_first_of("?#", authority), base.size()));
+      const std::size_t slash = dir.rfind('/');
+      next = (slash == std::string::npos || slash < authority ? dir + "/" : dir.substr(0, slash + 1)) + location;
+    }
+  }
+  if (auto refused = refuse_address(next)) return std::unexpected(*refused);
+  if (is_https(base) && !is_https(next)) return std::unexpected(Error{Failure::request, https_to_http + next});
+  return next;
+}
+
 }  // namespace
 
 std::expected<Head, Error> get(const Request& request, const Sink& sink, const Progress& progress) {
@@ -178,57 +245,81 @@ std::expected<Head, Error> get(const Request& request, const Sink& sink, const P
   auto failure = [&](DWORD code, bool answered) -> std::unexpected<Error> {
     return std::unexpected(Error{answered ? Failure::body : Failure::request, winhttp_error_text(code), answered});
   };
-  const auto target = crack(win32::widen(request.url));
-  if (!target) return failure(::GetLastError(), false);
 
   Handle session(
       ::WinHttpOpen(L"Quorix", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
   if (!session) return std::unexpected(Error{Failure::request, no_client});
-  // A receive time-out bounds each wait for bytes: exactly the stall rule.
+  // A receive time-out bounds each wait for bytes: exactly the stall rule (the watch
+  // enforces it too, where the time-out is not honoured).
   const int connect = milliseconds(request.connect_timeout), stall = milliseconds(request.stall_timeout);
   if (!::WinHttpSetTimeouts(session.get(), connect, connect, stall, stall)) return failure(::GetLastError(), false);
 
-  Handle connection(::WinHttpConnect(session.get(), target->host.c_str(), target->port, 0));
-  if (!connection) return failure(::GetLastError(), false);
-  WatchedRequest call(::WinHttpOpenRequest(connection.get(), L"GET", target->path.c_str(), nullptr, WINHTTP_NO_REFERER,
-                                           WINHTTP_DEFAULT_ACCEPT_TYPES, target->secure ? WINHTTP_FLAG_SECURE : 0),
-                      request);
-  if (!call.get()) return failure(::GetLastError(), false);
-
-  // WinHTTP speaks only http and https and never follows https down to http.
-  DWORD policy = request.max_redirects > 0 ? WINHTTP_OPTION_REDIRECT_POLICY_DISALLOW_HTTPS_TO_HTTP
-                                           : WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
-  DWORD redirects = static_cast<DWORD>(std::max(request.max_redirects, 1));
-  if (!::WinHttpSetOption(call.get(), WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy) ||
-      !::WinHttpSetOption(call.get(), WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &redirects, sizeof redirects))
-    return failure(::GetLastError(), false);
-
+  Handle connection;
+  Watch watch(request);
   // A time-out while sending is the connection's; while receiving, it is a stall.
   auto ended = [&](bool answered, bool receiving) -> std::unexpected<Error> {
     const DWORD code = ::GetLastError();
-    if (call.stopped() == WatchedRequest::Stop::cancelled) return std::unexpected(cancelled_failure(request, answered));
-    if (call.stopped() == WatchedRequest::Stop::over_time) return std::unexpected(over_time_failure(request, answered));
+    switch (watch.stopped()) {
+      case Watch::Stop::cancelled: return std::unexpected(cancelled_failure(request, answered));
+      case Watch::Stop::over_time: return std::unexpected(over_time_failure(request, answered));
+      case Watch::Stop::stalled: return std::unexpected(stalled_failure(request, answered));
+      case Watch::Stop::none: break;
+    }
     if (code == ERROR_WINHTTP_TIMEOUT && receiving) return std::unexpected(stalled_failure(request, answered));
     return failure(code, answered);
   };
-  const std::wstring extra = range_headers(request);
-  if (!::WinHttpSendRequest(call.get(), extra.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : extra.c_str(),
-                            static_cast<DWORD>(extra.size()), WINHTTP_NO_REQUEST_DATA, 0, 0, 0))
-    return ended(false, false);
-  if (!::WinHttpReceiveResponse(call.get(), nullptr)) return ended(false, true);
+
+  // Redirects are followed here rather than by WinHTTP, so that each target passes the
+  // same address rule as the first.
+  std::string url = request.url;
+  HINTERNET call = nullptr;
+  for (int hops = 0;; ++hops) {
+    const auto target = crack(win32::widen(url));
+    if (!target) return failure(::GetLastError(), false);
+    connection.reset(::WinHttpConnect(session.get(), target->host.c_str(), target->port, 0));
+    if (!connection) return failure(::GetLastError(), false);
+    call = ::WinHttpOpenRequest(connection.get(), L"GET", target->path.c_str(), nullptr, WINHTTP_NO_REFERER,
+                                WINHTTP_DEFAULT_ACCEPT_TYPES, target->secure ? WINHTTP_FLAG_SECURE : 0);
+    if (!call) return failure(::GetLastError(), false);
+    if (!watch.attach(call)) return ended(false, false);
+    DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
+    if (!::WinHttpSetOption(call, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy)) return ended(false, false);
+
+    const std::wstring extra = range_headers(request);
+    if (!::WinHttpSendRequest(call, extra.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : extra.c_str(),
+                              static_cast<DWORD>(extra.size()), WINHTTP_NO_REQUEST_DATA, 0, 0, 0))
+      return ended(false, false);
+    if (!::WinHttpReceiveResponse(call, nullptr)) return ended(false, true);
+    watch.heard();
+
+    DWORD status = 0, size = sizeof status;
+    if (!::WinHttpQueryHeaders(call, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                               WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX))
+      return ended(false, false);
+    if (!is_redirect(status)) break;
+    const std::string location = header_text(call, WINHTTP_QUERY_LOCATION, max_location_bytes);
+    if (location.empty()) break;
+    if (hops >= request.max_redirects)
+      return std::unexpected(
+          Error{Failure::request, too_many_redirects + std::to_string(request.max_redirects) + redirect_from + url});
+    auto next = follow_location(url, location);
+    if (!next) return std::unexpected(std::move(next.error()));
+    url = std::move(*next);
+    watch.release();
+  }
 
   Head head;
   DWORD status = 0, size = sizeof status;
-  if (!::WinHttpQueryHeaders(call.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
-                             WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX))
+  if (!::WinHttpQueryHeaders(call, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
+                             &status, &size, WINHTTP_NO_HEADER_INDEX))
     return ended(false, false);
   head.status = static_cast<long>(status);
-  head.length = content_length(call.get());
-  head.content_disposition = header_text(call.get(), WINHTTP_QUERY_CONTENT_DISPOSITION, max_disposition_bytes);
-  head.etag = safe_validator(header_text(call.get(), WINHTTP_QUERY_ETAG, max_validator_bytes));
-  head.last_modified = safe_validator(header_text(call.get(), WINHTTP_QUERY_LAST_MODIFIED, max_validator_bytes));
+  head.length = content_length(call);
+  head.content_disposition = header_text(call, WINHTTP_QUERY_CONTENT_DISPOSITION, max_disposition_bytes);
+  head.etag = safe_validator(header_text(call, WINHTTP_QUERY_ETAG, max_validator_bytes));
+  head.last_modified = safe_validator(header_text(call, WINHTTP_QUERY_LAST_MODIFIED, max_validator_bytes));
   if (head.status == 206) {
-    if (const auto range = parse_content_range(header_text(call.get(), WINHTTP_QUERY_CONTENT_RANGE, 128))) {
+    if (const auto range = parse_content_range(header_text(call, WINHTTP_QUERY_CONTENT_RANGE, 128))) {
       head.range_start = range->start;
       head.full_length = range->full_length;
     }
@@ -243,14 +334,23 @@ std::expected<Head, Error> get(const Request& request, const Sink& sink, const P
   const auto body_started = std::chrono::steady_clock::now();
   for (;;) {
     DWORD got = 0;
-    if (!::WinHttpReadData(call.get(), buffer.data(), chunk_bytes, &got)) return ended(true, true);
+    if (!::WinHttpReadData(call, buffer.data(), chunk_bytes, &got)) return ended(true, true);
     if (got == 0) break;
+    watch.heard();
     if (auto refused = sink(std::string_view(buffer.data(), got)))
       return std::unexpected(Error{Failure::sink, std::move(*refused), true});
     received += got;
     if (progress) progress(received, head.length);
     pace(request, received, body_started);
+    // Time spent in the sink or held back by the bandwidth limit is not the server's silence.
+    watch.heard();
   }
+  // WinHTTP ends a body cut short by a closed connection as if it were whole.
+  if (head.length && received != *head.length)
+    return std::unexpected(Error{Failure::body,
+                                 cut_short + std::to_string(received) + cut_short_of + std::to_string(*head.length) +
+                                     cut_short_for + request.url,
+                                 true});
   return head;
 }
 

@@ -113,10 +113,13 @@ std::expected<Value, std::string> get_value(Hive hive, const std::string& key, c
 
 std::expected<void, std::string> set_value(Hive hive, const std::string& key, const std::string& name,
                                            const Value& value) {
+  // The key is created when missing, as the Linux store does: RegSetValueExW needs an open key.
   Key k;
-  if (auto opened = open(k, hive, key, KEY_SET_VALUE); !opened) return opened;
-  const LSTATUS status = ::RegSetValueExW(k.get(), win32::widen(name).c_str(), 0, static_cast<DWORD>(value.type),
-                                          value.data.data(), static_cast<DWORD>(value.data.size()));
+  LSTATUS status = ::RegCreateKeyExW(root_of(hive), win32::widen(key).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                     KEY_SET_VALUE, nullptr, k.out(), nullptr);
+  if (status != ERROR_SUCCESS) return failure(status);
+  status = ::RegSetValueExW(k.get(), win32::widen(name).c_str(), 0, static_cast<DWORD>(value.type), value.data.data(),
+                            static_cast<DWORD>(value.data.size()));
   if (status != ERROR_SUCCESS) return failure(status);
   return {};
 }
