@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <string_view>
+#include <thread>
 
 #include "platform/http.hpp"
 #include "platform/http_common.hpp"
@@ -10,6 +12,7 @@ namespace quorix::platform::http {
 namespace {
 
 constexpr std::chrono::milliseconds default_stall{60'000};
+constexpr std::chrono::milliseconds pace_step{100};
 
 bool starts_with_ascii_nocase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
@@ -162,6 +165,14 @@ std::string reason_phrase(long status) {
     case 511: return "Network Authentication Required";
     default: return "";
   }
+}
+
+void pace(const Request& request, std::uint64_t received, std::chrono::steady_clock::time_point started) {
+  if (!request.max_bytes_per_second || *request.max_bytes_per_second == 0) return;
+  const auto due = started + std::chrono::milliseconds(received * 1000 / *request.max_bytes_per_second);
+  while (std::chrono::steady_clock::now() < due && !(request.cancel && request.cancel->load()))
+    std::this_thread::sleep_for(
+        std::min<std::chrono::steady_clock::duration>(due - std::chrono::steady_clock::now(), pace_step));
 }
 
 }  // namespace quorix::platform::http

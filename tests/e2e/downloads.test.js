@@ -5,6 +5,7 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs/promises';
 import { describe, test } from 'node:test';
+import { action, card } from './lib/library.js';
 import { exists, signInAsOwner, suiteScenarios } from './lib/scenario.js';
 
 const INSTALL_TIMEOUT = 30_000;
@@ -12,14 +13,6 @@ const INSTALL_TIMEOUT = 30_000;
 const MACHINE_ENV = { QUORIX_DOWNLOAD_RETRY_MS: '50' };
 
 const scenario = suiteScenarios();
-
-const card = (page, name) => page.getByRole('article', { name, exact: true });
-
-async function action(page, name, label, timeout) {
-  const button = card(page, name).getByRole('button', { name: label, exact: true });
-  await button.and(page.locator(':enabled')).waitFor({ timeout });
-  return button;
-}
 
 async function devHook(api, method, path, body) {
   const init = method === 'GET' ? {} : { headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body ?? {}) };

@@ -163,6 +163,25 @@ TEST_F(HttpClient, AQuietServerIsGivenUpAfterTheStallTimeOutOrSooner) {
   }
 }
 
+TEST_F(HttpClient, ABandwidthLimitHoldsOverTheWholeBody) {
+  // A burst at the start (one buffer of the client) is allowed for: the body is 12 such buffers.
+  constexpr std::size_t size = 192 * 1024;
+  constexpr std::uint64_t limit = 128 * 1024;
+  server.route("/big", {200, "", true, "", size});
+  const auto free = fetch(http::Request(server.url("/big")));
+  ASSERT_TRUE(free.result.has_value());
+  ASSERT_EQ(free.body.size(), size);
+
+  http::Request limited(server.url("/big"));
+  limited.max_bytes_per_second = limit;
+  const auto held = fetch(limited);
+  ASSERT_TRUE(held.result.has_value());
+  EXPECT_EQ(held.body, free.body);
+  // A slow machine only makes the transfer longer: the bound below cannot fail for load.
+  const auto fastest = std::chrono::milliseconds((size - 16 * 1024) * 1000 / limit);
+  EXPECT_GE(held.took, fastest) << "the limit allows " << limit << " bytes a second";
+}
+
 TEST(HttpClientSettings, TheStallTimeOutIsASetting) {
   quorix::test::ScopedEnv env;
   env.unset("QUORIX_HTTP_STALL_TIMEOUT_MS");

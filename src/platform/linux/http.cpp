@@ -13,6 +13,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr long chunk_bytes = 256 * 1024;
+// With a bandwidth limit the body is held back after each chunk: smaller chunks keep the
+// pace (and the progress shown) even.
+constexpr long limited_chunk_bytes = 16 * 1024;
 
 struct Transfer {
   Transfer(const Request& r, const Sink& s, const Progress& p, CURL* c) : request(r), sink(s), progress(p), curl(c) {}
@@ -27,7 +30,8 @@ struct Transfer {
   std::string etag, last_modified, content_range;
   std::optional<Head> head;
   std::uint64_t received = 0;
-  std::optional<Error> error;  // why a callback ended the transfer
+  std::optional<Clock::time_point> body_started;  // the first byte of the body
+  std::optional<Error> error;                     // why a callback ended the transfer
 };
 
 bool header_is(std::string_view line, std::string_view name) {
@@ -119,6 +123,9 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
   }
   t.received += n;
   if (t.progress) t.progress(t.received, t.head ? t.head->length : std::nullopt);
+  if (!t.body_started) t.body_started = t.last_byte;
+  pace(t.request, t.received, *t.body_started);
+  t.last_byte = Clock::now();
   return n;
 }
 
@@ -162,7 +169,7 @@ std::expected<Head, Error> get(const Request& request, const Sink& sink, const P
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connect_timeout.count()));
-  curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, chunk_bytes);
+  curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, request.max_bytes_per_second ? limited_chunk_bytes : chunk_bytes);
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
@@ -178,8 +185,6 @@ std::expected<Head, Error> get(const Request& request, const Sink& sink, const P
     headers = curl_slist_append(nullptr, ("If-Range: " + request.if_range).c_str());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   }
-  if (request.max_bytes_per_second)
-    curl_easy_setopt(curl, CURLOPT_MAX_RECV_SPEED_LARGE, static_cast<curl_off_t>(*request.max_bytes_per_second));
 
   const CURLcode rc = curl_easy_perform(curl);
   if (rc == CURLE_OK && !t.head) t.head = answer_head(t);

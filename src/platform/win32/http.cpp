@@ -193,16 +193,6 @@ std::wstring range_headers(const Request& request) {
   return win32::widen(headers);
 }
 
-// Holds the body back to the limit: after each chunk, waits until the bytes so far could
-// have arrived at that rate, in short steps so that a cancellation is seen.
-void pace(const Request& request, std::uint64_t received, std::chrono::steady_clock::time_point started) {
-  if (!request.max_bytes_per_second || *request.max_bytes_per_second == 0) return;
-  const auto due = started + std::chrono::milliseconds(received * 1000 / *request.max_bytes_per_second);
-  while (std::chrono::steady_clock::now() < due && !(request.cancel && request.cancel->load()))
-    std::this_thread::sleep_for(
-        std::min<std::chrono::steady_clock::duration>(due - std::chrono::steady_clock::now(), watch_every));
-}
-
 int milliseconds(std::chrono::milliseconds d) {
   return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(d.count(), 1, INT_MAX));
 }
