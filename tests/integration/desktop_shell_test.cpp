@@ -252,17 +252,21 @@ TEST_F(DesktopShell, AWindowCoveringAMonitorComesBackAsItWas) {
     std::function<void()> arrange;
     std::vector<std::string> states;
     const char* remembered;  // what get_window_state reads of the states
+    // The window manager sets the states before it gives the window its new size.
+    std::function<bool(std::pair<int, int>)> sized;
   };
+  const auto screen = std::make_pair(1920, 1080);
+  auto is_screen = [&](std::pair<int, int> s) { return s == screen; };
   const Case cases[] = {
       {"normal", [] {}, {}, R"("maximized":false,"fullscreen":false,"always_on_top":false)"},
       {"full screen", [&] { desktop->request_fullscreen(main, true); }, fullscreen,
-       R"("maximized":false,"fullscreen":true,"always_on_top":false)"},
+       R"("maximized":false,"fullscreen":true,"always_on_top":false)", is_screen},
       {"maximised",
        [&] {
          desktop->request_fullscreen(main, false);
          desktop->request_maximize(main);
        },
-       maximised, R"("maximized":true,"fullscreen":false,"always_on_top":false)"},
+       maximised, R"("maximized":true,"fullscreen":false,"always_on_top":false)", is_screen},
   };
   // Exactly these of the states the calibration touches.
   auto states_are = [&](const std::vector<std::string>& wanted) {
@@ -276,7 +280,7 @@ TEST_F(DesktopShell, AWindowCoveringAMonitorComesBackAsItWas) {
     SCOPED_TRACE(c.name);
     ++round;
     c.arrange();
-    ASSERT_TRUE(eventually([&] { return states_are(c.states); }));
+    ASSERT_TRUE(eventually([&] { return states_are(c.states) && (!c.sized || c.sized(desktop->size(main))); }));
     const auto size = desktop->size(main);
     const auto place = desktop->position(main);
     ASSERT_NE(place, std::make_pair(100, 60));
