@@ -252,17 +252,22 @@ TEST_F(DesktopShell, AWindowCoveringAMonitorComesBackAsItWas) {
     std::function<void()> arrange;
     std::vector<std::string> states;
     const char* remembered;  // what get_window_state reads of the states
+    // The window manager sets the states before it gives the window its new place and size.
+    bool fills_screen = false;
+  };
+  auto on_screen = [&] {
+    return desktop->position(main) == std::make_pair(0, 0) && desktop->size(main) == std::make_pair(1920, 1080);
   };
   const Case cases[] = {
       {"normal", [] {}, {}, R"("maximized":false,"fullscreen":false,"always_on_top":false)"},
       {"full screen", [&] { desktop->request_fullscreen(main, true); }, fullscreen,
-       R"("maximized":false,"fullscreen":true,"always_on_top":false)"},
+       R"("maximized":false,"fullscreen":true,"always_on_top":false)", true},
       {"maximised",
        [&] {
          desktop->request_fullscreen(main, false);
          desktop->request_maximize(main);
        },
-       maximised, R"("maximized":true,"fullscreen":false,"always_on_top":false)"},
+       maximised, R"("maximized":true,"fullscreen":false,"always_on_top":false)", true},
   };
   // Exactly these of the states the calibration touches.
   auto states_are = [&](const std::vector<std::string>& wanted) {
@@ -276,7 +281,7 @@ TEST_F(DesktopShell, AWindowCoveringAMonitorComesBackAsItWas) {
     SCOPED_TRACE(c.name);
     ++round;
     c.arrange();
-    ASSERT_TRUE(eventually([&] { return states_are(c.states); }));
+    ASSERT_TRUE(eventually([&] { return states_are(c.states) && (!c.fills_screen || on_screen()); }));
     const auto size = desktop->size(main);
     const auto place = desktop->position(main);
     ASSERT_NE(place, std::make_pair(100, 60));
@@ -299,7 +304,7 @@ TEST_F(DesktopShell, AWindowCoveringAMonitorComesBackAsItWas) {
       return desktop->size(main) == size && desktop->position(main) == place && states_are(c.states);
     })) << desktop->size(main).first
         << "x" << desktop->size(main).second << "+" << desktop->position(main).first << "+"
-        << desktop->position(main).second;
+        << desktop->position(main).second << " " << testing::PrintToString(desktop->wm_state(main));
   }
 }
 
