@@ -11,19 +11,22 @@
 namespace quorix::events {
 
 // Fans events out to every listener (each window or client of a host). emit() may be
-// called from any thread; listeners must be thread-safe and should not block.
+// called from any thread; a listener is called by one thread at a time, and should not block.
 class Sink {
  public:
   using Listener = std::function<void(const std::string& name, const ordered_json& payload)>;
 
   std::uint64_t subscribe(Listener listener);
+  // Once this returns, the listener is not running on another thread and is never called
+  // again, so that what it refers to may go. A listener may unsubscribe itself.
   void unsubscribe(std::uint64_t id);
   void emit(const std::string& name, const ordered_json& payload);
 
  private:
+  struct Entry;
   std::mutex mutex_;
   std::uint64_t next_id_ = 1;
-  std::vector<std::pair<std::uint64_t, std::shared_ptr<Listener>>> listeners_;
+  std::vector<std::pair<std::uint64_t, std::shared_ptr<Entry>>> listeners_;
 };
 
 // The process-wide sink that subsystems emit into and hosts listen to.

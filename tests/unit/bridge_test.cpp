@@ -216,4 +216,37 @@ TEST(Events, ReachEveryListenerFromAnyThreadUntilUnsubscribed) {
   EXPECT_EQ(b, (std::vector<std::string>{"install_event", "download_progress"}));
 }
 
+// A listener that refers to an object on the caller's stack: once unsubscribe() returns, the
+// object may go, so a call in flight on another thread must have ended and no later one start.
+TEST(Events, UnsubscribeWaitsForACallInFlightAndAListenerMayLeaveFromItsOwnCall) {
+  events::Sink sink;
+  std::atomic<bool> inside{false}, called_after{false}, unsubscribed{false};
+  std::promise<void> entered;
+  auto id = sink.subscribe([&](const std::string&, const ordered_json&) {
+    if (unsubscribed) called_after = true;
+    inside = true;
+    entered.set_value();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    inside = false;
+  });
+  std::thread emitter([&] { sink.emit("trackers_update", ordered_json::array()); });
+  entered.get_future().wait();
+  sink.unsubscribe(id);
+  unsubscribed = true;
+  EXPECT_FALSE(inside);
+  sink.emit("trackers_update", ordered_json::array());
+  emitter.join();
+  EXPECT_FALSE(called_after);
+
+  int calls = 0;
+  std::uint64_t self = 0;
+  self = sink.subscribe([&](const std::string&, const ordered_json&) {
+    ++calls;
+    sink.unsubscribe(self);
+  });
+  sink.emit("install_event", {});
+  sink.emit("install_event", {});
+  EXPECT_EQ(calls, 1);
+}
+
 }  // namespace
