@@ -62,6 +62,11 @@ async function devHook(api, method, path, body) {
   assert.ok(res.ok, `${method} ${path}: ${res.status} ${await res.text()}`);
 }
 
+// The backdrop fades in from script: a dialog's colours are judged once it is opaque.
+async function dialogAtRest(page) {
+  await page.waitForFunction(() => getComputedStyle(document.querySelector('.dialog-backdrop')).opacity === '1');
+}
+
 async function expectAccessible(page, where) {
   assert.deepEqual(await seriousViolations(page), [], `${where}: serious or critical accessibility violations`);
   assert.deepEqual(await headingOrderIssues(page), [], `${where}: headings out of order`);
@@ -121,6 +126,7 @@ describe('operator', () => {
       await trash.click();
       await dialog.waitFor();
       await page.waitForFunction(() => !!document.activeElement?.closest('.dialog'));
+      await dialogAtRest(page);
       await shot('uninstall-dialog-en.png');
       await expectAccessible(page, 'uninstall dialog');
       for (const key of ['Tab', 'Tab', 'Tab', 'Shift+Tab', 'Shift+Tab', 'Shift+Tab', 'Shift+Tab']) {
@@ -160,6 +166,7 @@ describe('operator', () => {
       await card(page, 'Neon Rally').getByRole('menuitem', { name: /^v1\.0\.0/ }).click();
       await page.getByRole('alertdialog', { name: 'Install the older version v1.0.0?' }).waitFor();
       await page.waitForFunction(() => !!document.activeElement?.closest('.dialog'));
+      await dialogAtRest(page);
       await expectAccessible(page, 'downgrade dialog');
       await page.keyboard.press('Escape');
 

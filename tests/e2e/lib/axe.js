@@ -16,6 +16,13 @@ async function injectAxe(page) {
 export async function seriousViolations(page) {
   await injectAxe(page);
   return page.evaluate(async () => {
+    // Contrast is judged on the colours at rest: a dialog still fading in blends its colours
+    // with the page behind. Endless animations (spinners) are not waited for; the wait is bounded.
+    const ending = document.getAnimations().filter((a) => a.effect?.getComputedTiming().endTime !== Infinity);
+    await Promise.race([
+      Promise.all(ending.map((a) => a.finished.catch(() => undefined))),
+      new Promise((resolve) => setTimeout(resolve, 5000)),
+    ]);
     const result = await window.axe.run(document, { resultTypes: ['violations'] });
     return result.violations
       .filter((v) => v.impact === 'serious' || v.impact === 'critical')
