@@ -5,6 +5,7 @@
 #include "invoke.hpp"
 #include "platform/process.hpp"
 #include "test_env.hpp"
+#include "zips.hpp"
 
 namespace {
 
@@ -20,12 +21,9 @@ class DownloadChecks : public quorix::test::SandboxTest {
     SandboxTest::SetUp();
     env.set("TMPDIR", (root / "tmp").string());
     fs::create_directories(root / "tmp");
-    write(root / "src" / "game.txt", "the game");
+    archive = quorix::test::make_zip(root, {{"game.txt", "the game"}});
     const auto zip = root / "game.zip";
-    auto out =
-        quorix::platform::process::run("bsdtar", {"-a", "-cf", zip.string(), "-C", (root / "src").string(), "."});
-    EXPECT_TRUE(out && out->exit_code == 0);
-    archive = read(zip);
+    write(zip, archive);
     auto sum = quorix::platform::process::run("sha256sum", {zip.string()});
     EXPECT_TRUE(sum && sum->exit_code == 0);
     digest = sum->out.substr(0, 64);

@@ -16,6 +16,7 @@
 #include "software/cancellation.hpp"
 #include "software/install.hpp"
 #include "test_env.hpp"
+#include "zips.hpp"
 
 namespace {
 
@@ -38,17 +39,7 @@ class Pipeline : public quorix::test::SandboxTest {
   fs::path temp_folder() const { return root / "tmp" / "quorix_install"; }
 
   // A ZIP made by the archive tool from the given files (path -> content, mode 755 for *.sh).
-  std::string make_zip(const std::map<std::string, std::string>& files) {
-    auto dir = root / ("zipsrc-" + std::to_string(zips_++));
-    for (const auto& [path, content] : files) {
-      write(dir / path, content);
-      if (path.ends_with(".sh")) fs::permissions(dir / path, fs::perms::owner_all, fs::perm_options::add);
-    }
-    auto zip = root / ("archive-" + std::to_string(zips_) + ".zip");
-    auto out = quorix::platform::process::run("bsdtar", {"-a", "-cf", zip.string(), "-C", dir.string(), "."});
-    EXPECT_TRUE(out && out->exit_code == 0);
-    return read(zip);
-  }
+  std::string make_zip(const std::map<std::string, std::string>& files) { return quorix::test::make_zip(root, files); }
 
   // A ZIP written by Python's zipfile, which sets any mode and extra field: the body calls
   // add(name, mode, data='', extra=b'') with mode as st_mode (0o100644, 0o120777 for a link).

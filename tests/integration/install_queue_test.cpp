@@ -10,6 +10,7 @@
 #include "platform/process.hpp"
 #include "software/install_queue.hpp"
 #include "test_env.hpp"
+#include "zips.hpp"
 
 namespace {
 
@@ -26,12 +27,7 @@ class Queue : public quorix::test::SandboxTest {
     SandboxTest::SetUp();
     env.set("TMPDIR", (root / "tmp").string());
     fs::create_directories(root / "tmp");
-    write(root / "src" / "game.txt", "the game");
-    const auto zip = root / "game.zip";
-    auto out =
-        quorix::platform::process::run("bsdtar", {"-a", "-cf", zip.string(), "-C", (root / "src").string(), "."});
-    EXPECT_TRUE(out && out->exit_code == 0);
-    server.route("/game.zip", {200, read(zip)});
+    server.route("/game.zip", {200, quorix::test::make_zip(root, {{"game.txt", "the game"}})});
   }
 
   json args(const std::string& id) {
