@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <expected>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -37,5 +38,11 @@ struct Created {
 // for writing with O_CREAT|O_EXCL|O_NOFOLLOW; another name is drawn on a clash. An errno
 // value on failure.
 std::expected<Created, int> create_unique_at(int folder, std::string_view prefix, std::string_view suffix, mode_t mode);
+
+// The last step of a file written through `fd`: with `executable` its owner alone may run it,
+// then it is closed and renamed from `from` to `to`, replacing what has that name. The
+// descriptor is closed either way; an errno value on failure.
+std::expected<void, int> close_and_rename(int fd, const std::filesystem::path& from, const std::filesystem::path& to,
+                                          bool executable);
 
 }  // namespace quorix::platform::linux_files

@@ -7,8 +7,10 @@
 
 #include <cerrno>
 #include <system_error>
+#include <utility>
 
 #include "platform/descriptor.hpp"
+#include "platform/linux/files_at.hpp"
 
 namespace quorix::platform {
 
@@ -70,15 +72,9 @@ std::expected<void, std::string> PartialFile::restart() {
 }
 
 std::expected<void, std::string> PartialFile::keep_as(const std::filesystem::path& final_path, bool executable) {
-  const int fd = static_cast<int>(handle_);
-  handle_ = -1;
-  if (executable && ::fchmod(fd, 0700) != 0) {
-    const int err = errno;
-    ::close(fd);
-    return system_failure(err);
-  }
-  if (::close(fd) != 0) return system_failure(errno);
-  if (::rename(path_.c_str(), final_path.c_str()) != 0) return system_failure(errno);
+  const int fd = static_cast<int>(std::exchange(handle_, -1));
+  if (auto kept = linux_files::close_and_rename(fd, path_, final_path, executable); !kept)
+    return system_failure(kept.error());
   return {};
 }
 

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,18 @@ constexpr int attempts = 8;
 }  // namespace
 
 namespace linux_files {
+
+std::expected<void, int> close_and_rename(int fd, const std::filesystem::path& from, const std::filesystem::path& to,
+                                          bool executable) {
+  if (executable && ::fchmod(fd, 0700) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return std::unexpected(err);
+  }
+  if (::close(fd) != 0) return std::unexpected(errno);
+  if (::rename(from.c_str(), to.c_str()) != 0) return std::unexpected(errno);
+  return {};
+}
 
 Descriptor::~Descriptor() {
   if (fd_ >= 0) ::close(fd_);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/win32/kept_file.hpp"
 #include "platform/win32/system_text.hpp"
 
 namespace quorix::platform {
@@ -74,13 +75,10 @@ std::expected<void, std::string> PartialFile::restart() {
   return {};
 }
 
-// Windows has no execute permission to grant: a file of ours in the user's %TEMP% runs as is.
 std::expected<void, std::string> PartialFile::keep_as(const std::filesystem::path& final_path, bool) {
   HANDLE h = reinterpret_cast<HANDLE>(handle_);
   handle_ = reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE);
-  if (!::CloseHandle(h)) return system_failure(::GetLastError());
-  if (!::MoveFileExW(path_.c_str(), final_path.c_str(), MOVEFILE_REPLACE_EXISTING))
-    return system_failure(::GetLastError());
+  if (const DWORD failed = win32::close_and_move(h, path_, final_path)) return system_failure(failed);
   return {};
 }
 
