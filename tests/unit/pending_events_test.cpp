@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quorix::shell {
@@ -66,6 +68,50 @@ TEST(PendingEvents, CountsOnlyTheBytesStillWaitingAndStartsAfreshAfterTake) {
   // After a take the download's earlier report is gone: the next one is simply added.
   pending.add("download_progress", progress, "z");
   EXPECT_EQ(pending.take(), std::vector<std::string>{"z"});
+}
+
+// Each step adds events at a time in milliseconds, then takes what is due then.
+struct Step {
+  int at_ms;
+  std::vector<Event> events;
+  std::vector<std::string> delivered;
+};
+
+TEST(PendingEvents, ProgressGoesAtMostOncePerIntervalWithoutPassingOtherEvents) {
+  const std::vector<std::pair<const char*, std::vector<Step>>> timelines = {
+      {"the first report goes at once, the next waits for the interval, then the newest goes",
+       {{0, {{"download_progress", "a", 1}}, {"download_progress:a:1"}},
+        {16, {{"download_progress", "a", 2}}, {}},
+        {32, {{"download_progress", "a", 3}}, {}},
+        {50, {}, {"download_progress:a:3"}}}},
+      {"an event after a held report takes the report along, in order",
+       {{0, {{"download_progress", "a", 1}}, {"download_progress:a:1"}},
+        {16, {{"download_progress", "a", 100}, {"install_event", "a", 0}}, {"download_progress:a:100", "install_event:a:0"}}}},
+      {"other events go every time; only the trailing progress waits",
+       {{0, {{"download_progress", "a", 1}}, {"download_progress:a:1"}},
+        {16, {{"install_event", "b", 0}, {"download_progress", "a", 2}}, {"install_event:b:0"}},
+        {32, {{"trackers_update", "", 1}}, {"download_progress:a:2", "trackers_update::1"}}}},
+      {"held reports of two downloads go together",
+       {{0, {{"download_progress", "a", 1}}, {"download_progress:a:1"}},
+        {10, {{"download_progress", "b", 1}, {"download_progress", "a", 2}}, {}},
+        {60, {}, {"download_progress:b:1", "download_progress:a:2"}}}},
+  };
+  for (const auto& [what, steps] : timelines) {
+    PendingEvents pending;
+    const auto start = PendingEvents::Clock::time_point{} + std::chrono::hours(1);
+    for (const auto& step : steps) {
+      for (const auto& e : step.events) {
+        ordered_json payload;
+        payload["id"] = e.id;
+        pending.add(e.name, payload, e.name + ":" + e.id + ":" + std::to_string(e.value));
+      }
+      const auto now = start + std::chrono::milliseconds(step.at_ms);
+      EXPECT_EQ(pending.take_due(now), step.delivered) << what << ", at " << step.at_ms << " ms";
+      // Whatever was held says when it is due, and only then.
+      EXPECT_EQ(pending.held_until().has_value(), !pending.empty()) << what << ", at " << step.at_ms << " ms";
+    }
+    EXPECT_TRUE(pending.empty()) << what << ": nothing may be left behind at the end";
+  }
 }
 
 }  // namespace

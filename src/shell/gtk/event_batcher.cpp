@@ -1,5 +1,7 @@
 #include "shell/gtk/event_batcher.hpp"
 
+#include <algorithm>
+
 #include "base/events.hpp"
 #include "shell/gtk/main_loop.hpp"
 
@@ -28,6 +30,10 @@ void EventBatcher::queue(const std::string& name, const ordered_json& payload) {
     const auto now = std::chrono::steady_clock::now();
     if (next > now) delay = std::chrono::ceil<std::chrono::milliseconds>(next - now);
   }
+  schedule_after(delay);
+}
+
+void EventBatcher::schedule_after(std::chrono::milliseconds delay) {
   run_on_main_after(delay, [weak = weak_from_this()] {
     if (auto b = weak.lock()) b->flush();
   });
@@ -37,9 +43,16 @@ void EventBatcher::flush() {
   std::vector<std::string> texts;
   {
     std::lock_guard lock(mutex_);
-    texts = pending_.take();
-    flush_scheduled_ = false;
-    last_flush_ = std::chrono::steady_clock::now();
+    const auto now = std::chrono::steady_clock::now();
+    texts = pending_.take_due(now);
+    last_flush_ = now;
+    if (auto due = pending_.held_until()) {
+      // Held-back progress: look again when it is due, or a frame later if that is sooner,
+      // so that other events keep the frame's pace meanwhile.
+      schedule_after(std::min(frame, std::chrono::ceil<std::chrono::milliseconds>(*due - now)));
+    } else {
+      flush_scheduled_ = false;
+    }
   }
   if (texts.empty()) return;
   std::string script = "window.__quorixDeliver && window.__quorixDeliver([";

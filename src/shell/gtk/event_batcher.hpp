@@ -14,7 +14,8 @@ namespace quorix::shell {
 // Events arrive from any thread. Evaluating script in a page is a cross-process call, so
 // the events that arrive between two deliveries travel in one call, and deliveries are at
 // least a frame apart: a page cannot draw more often, and a flood of progress reports then
-// costs one call a frame instead of one per report.
+// costs one call a frame instead of one per report (and progress itself goes out at most
+// once per PendingEvents::progress_interval).
 class EventBatcher : public std::enable_shared_from_this<EventBatcher> {
  public:
   // Receives "window.__quorixDeliver([[name, payload], …])".
@@ -29,6 +30,7 @@ class EventBatcher : public std::enable_shared_from_this<EventBatcher> {
   explicit EventBatcher(Deliver deliver) : deliver_(std::move(deliver)) {}
   void queue(const std::string& name, const ordered_json& payload);
   void flush();
+  void schedule_after(std::chrono::milliseconds delay);
 
   Deliver deliver_;
   std::uint64_t subscription_ = 0;

@@ -142,7 +142,14 @@ void Host::stream_events(Connection& conn) {
       queue->cv.wait_until(lock, next_batch, [&] { return queue->overflow; });
       queue->cv.wait_for(lock, event_stream_keep_alive, [&] { return !queue->pending.empty() || queue->overflow; });
       if (queue->overflow) break;
-      batch = queue->pending.take();
+      const auto now = std::chrono::steady_clock::now();
+      batch = queue->pending.take_due(now);
+      if (batch.empty() && !queue->pending.empty()) {
+        // Only held-back progress waits: nothing to write yet. Looking again a frame later
+        // keeps other events to the frame's pace while the progress waits its turn.
+        next_batch = now + event_frame;
+        continue;
+      }
     }
     std::string text;
     for (auto& item : batch) text += item;
