@@ -9,5 +9,7 @@ namespace quorix::shell {
 void register_app_scheme(WebKitWebContext* context, const std::filesystem::path& ui_root);
 
 constexpr const char* app_origin = "app://localhost";
+// What every address of one of our pages starts with.
+constexpr const char* app_page_prefix = "app://localhost/";
 
 }  // namespace quorix::shell

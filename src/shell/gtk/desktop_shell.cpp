@@ -199,7 +199,7 @@ class DesktopShell : public platform::WindowHost, public std::enable_shared_from
     if (!shell) return FALSE;
     // Only our own page may use the bridge.
     const gchar* uri = webkit_web_view_get_uri(ctx->view);
-    if (!uri || !std::string(uri).starts_with(std::string(app_origin) + "/")) {
+    if (!uri || !std::string_view(uri).starts_with(app_page_prefix)) {
       webkit_script_message_reply_return_error_message(reply, "forbidden");
       return TRUE;
     }
@@ -210,7 +210,7 @@ class DesktopShell : public platform::WindowHost, public std::enable_shared_from
       webkit_script_message_reply_return_error_message(reply, "malformed message");
       return TRUE;
     }
-    shell->handle(message, std::make_shared<PageResponder>(ctx->view, reply));
+    shell->handle(message, std::make_shared<PageResponder>(ctx->view, reply, jsc_value_get_context(value)));
     return TRUE;
   }
 

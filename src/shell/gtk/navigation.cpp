@@ -15,7 +15,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   WebKitURIRequest* request =
       webkit_navigation_action_get_request(webkit_navigation_policy_decision_get_navigation_action(nav));
   std::string uri = webkit_uri_request_get_uri(request);
-  if (uri.starts_with(std::string(app_origin) + "/")) return FALSE;
+  if (uri.starts_with(app_page_prefix)) return FALSE;
   if (uri.starts_with("https://") || uri.starts_with("http://"))
     g_app_info_launch_default_for_uri(uri.c_str(), nullptr, nullptr);
   webkit_policy_decision_ignore(decision);

@@ -4,25 +4,16 @@
 
 namespace quorix::shell {
 
-namespace {
-
-// A reply value needs a JavaScript context only to hold its string. Making one per reply set
-// up a whole engine for every call; one context, made on first use on the main loop, serves
-// every reply.
-JSCContext* reply_context() {
-  static JSCContext* const context = jsc_context_new();
-  return context;
-}
-
-}  // namespace
-
-PageResponder::PageResponder(WebKitWebView* view, WebKitScriptMessageReply* reply)
-    : view_(WEBKIT_WEB_VIEW(g_object_ref(view))), reply_(webkit_script_message_reply_ref(reply)) {}
+PageResponder::PageResponder(WebKitWebView* view, WebKitScriptMessageReply* reply, JSCContext* context)
+    : view_(WEBKIT_WEB_VIEW(g_object_ref(view))),
+      reply_(webkit_script_message_reply_ref(reply)),
+      context_(JSC_CONTEXT(g_object_ref(context))) {}
 
 PageResponder::~PageResponder() {
   // The last holder may be a pool thread: WebKit objects are released on the main loop.
-  run_on_main([view = view_, reply = reply_] {
+  run_on_main([view = view_, reply = reply_, context = context_] {
     webkit_script_message_reply_unref(reply);
+    g_object_unref(context);
     g_object_unref(view);
   });
 }
@@ -30,8 +21,8 @@ PageResponder::~PageResponder() {
 void PageResponder::resolve(const ordered_json& value) { resolve_text(value.dump()); }
 
 void PageResponder::resolve_text(std::string json_text) {
-  run_on_main([reply = reply_, text = std::move(json_text)] {
-    JSCValue* value = jsc_value_new_string(reply_context(), text.c_str());
+  run_on_main([reply = reply_, context = context_, text = std::move(json_text)] {
+    JSCValue* value = jsc_value_new_string(context, text.c_str());
     webkit_script_message_reply_return_value(reply, value);
     g_object_unref(value);
   });

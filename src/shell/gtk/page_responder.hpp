@@ -10,9 +10,13 @@ namespace quorix::shell {
 
 // Answers one message of a page through WebKit's script-message reply. Replies travel as
 // JSON text so that objects keep their member order; the page's script parses them.
+//
+// The reply's string lives in the context that the message arrived in: the UI process's
+// one shared script engine, kept alive here until the reply is sent. A context of our own
+// would be a second engine in the process, with its own heap, for nothing but strings.
 class PageResponder : public Responder {
  public:
-  PageResponder(WebKitWebView* view, WebKitScriptMessageReply* reply);
+  PageResponder(WebKitWebView* view, WebKitScriptMessageReply* reply, JSCContext* context);
   ~PageResponder() override;
   PageResponder(const PageResponder&) = delete;
   PageResponder& operator=(const PageResponder&) = delete;
@@ -26,6 +30,7 @@ class PageResponder : public Responder {
  private:
   WebKitWebView* view_;
   WebKitScriptMessageReply* reply_;
+  JSCContext* context_;
 };
 
 // Calls window.__quorixCallback(id, args) in the page.
