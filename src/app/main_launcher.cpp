@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
   options.ui_root = quorix::shell::default_ui_root();
   options.argv = args;
   options.commands = &quorix::app::command_table();
+  options.window_step = quorix::app::run_window_step;
   options.setup_step = quorix::app::run_setup_step;
   options.add_requests = quorix::app::add_update_requests;
   return quorix::shell::run_desktop_shell(options);

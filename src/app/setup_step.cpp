@@ -25,7 +25,9 @@ void run_setup_step() {
   steamvr::launch_at_startup();
   steamvr::start_window_hider();
   if (settings::get_flag(settings::Flag::dnp_hot_folder_on_startup)) camera::start_hot_folder_print();
+}
 
+void run_window_step() {
   if (platform::find_window("main") && settings::get_flag(settings::Flag::kiosk_on_startup))
     (void)settings::apply_kiosk_mode(true);
 }

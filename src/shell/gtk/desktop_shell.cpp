@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <memory>
 
 #include "base/log.hpp"
@@ -52,6 +53,23 @@ class DesktopShell : public platform::WindowHost, public std::enable_shared_from
     for (auto& v : views_)
       if (v.label == label) return v.platform_window;
     return nullptr;
+  }
+
+  // The set-up step starts the machine's services, whose first rounds (processes to list,
+  // folders to scan) would take the two cores from the web processes while the first page
+  // loads. It runs once the main page has loaded, at most setup_delay after start, and in any
+  // case before the first command is served.
+  void schedule_setup() {
+    if (!options_.setup_step) return;
+    g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(setup_delay.count()), &DesktopShell::on_setup_due,
+                       new std::weak_ptr<DesktopShell>(weak_from_this()),
+                       [](gpointer p) { delete static_cast<std::weak_ptr<DesktopShell>*>(p); });
+  }
+
+  void run_setup_once() {
+    if (setup_done_ || !options_.setup_step) return;
+    setup_done_ = true;
+    options_.setup_step();
   }
 
   void build() {
@@ -172,11 +190,12 @@ class DesktopShell : public platform::WindowHost, public std::enable_shared_from
     g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) { gtk_main_quit(); }), nullptr);
     g_signal_connect(window, "focus-in-event", G_CALLBACK(&DesktopShell::on_focus), this);
     g_signal_connect(window, "focus-out-event", G_CALLBACK(&DesktopShell::on_focus), this);
-    g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent event, gpointer) {
-                       if (event == WEBKIT_LOAD_FINISHED)
-                         log::line(std::string("interface chargée : ") + webkit_web_view_get_uri(v));
+    g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent event, gpointer self) {
+                       if (event != WEBKIT_LOAD_FINISHED) return;
+                       log::line(std::string("interface chargée : ") + webkit_web_view_get_uri(v));
+                       static_cast<DesktopShell*>(self)->run_setup_once();
                      }),
-                     nullptr);
+                     this);
     g_signal_connect(view, "load-failed",
                      G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer) -> gboolean {
                        log::line(std::string("échec du chargement de ") + uri + " : " + error->message);
@@ -192,11 +211,17 @@ class DesktopShell : public platform::WindowHost, public std::enable_shared_from
     return FALSE;
   }
 
+  static gboolean on_setup_due(gpointer data) {
+    if (auto shell = static_cast<std::weak_ptr<DesktopShell>*>(data)->lock()) shell->run_setup_once();
+    return G_SOURCE_REMOVE;
+  }
+
   static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                              gpointer data) {
     auto* ctx = static_cast<MessageContext*>(data);
     auto shell = ctx->shell.lock();
     if (!shell) return FALSE;
+    shell->run_setup_once();
     // Only our own page may use the bridge.
     const gchar* uri = webkit_web_view_get_uri(ctx->view);
     if (!uri || !std::string_view(uri).starts_with(app_page_prefix)) {
@@ -236,7 +261,10 @@ class DesktopShell : public platform::WindowHost, public std::enable_shared_from
     });
   }
 
+  static constexpr std::chrono::milliseconds setup_delay{2000};
+
   ShellOptions options_;
+  bool setup_done_ = false;
   bridge::Dispatcher dispatcher_;
   RequestTable requests_;
   ShellState state_;
@@ -270,7 +298,8 @@ int run_desktop_shell(const ShellOptions& options) {
   auto shell = std::make_shared<DesktopShell>(options);
   shell->build();
   platform::set_window_host(shell);
-  if (options.setup_step) options.setup_step();
+  if (options.window_step) options.window_step();
+  shell->schedule_setup();
   gtk_main();
   platform::set_window_host(nullptr);
   return 0;

@@ -13,12 +13,15 @@ struct ShellOptions {
   std::filesystem::path ui_root;  // the built UI: index.html, cursor-overlay.html, assets
   std::vector<std::string> argv;  // for relaunching
   const bridge::Table* commands = nullptr;
-  std::function<void()> setup_step;                 // runs once the windows exist
+  std::function<void()> window_step;  // runs once the windows exist, before the main loop
+  // Runs once on the main loop: when the main page has loaded, at most 2 s after start, and
+  // in any case before the first command is served.
+  std::function<void()> setup_step;
   std::function<void(RequestTable&)> add_requests;  // requests beyond the shell's own
 };
 
 // Builds the two windows, serves the UI from app://localhost, carries commands and
-// events, runs the set-up step and then the GTK main loop. Returns the exit code.
+// events, and runs the GTK main loop with the set-up step in it. Returns the exit code.
 int run_desktop_shell(const ShellOptions& options);
 
 // Where the built UI is: QUORIX_UI_DIR, else share/quorix/ui beside the program's bin
