@@ -76,8 +76,8 @@ struct VectorCase {
   std::string signature_file;
   // Turn the genuine package, signature text and key setting into the ones presented.
   std::function<void(std::string& package, std::string& signature, std::string& key)> alter;
-  const char* expected_error;     // nullptr: accepted
-  const char* expected_comment;   // the trusted comment returned when accepted
+  const char* expected_error;    // nullptr: accepted
+  const char* expected_comment;  // the trusted comment returned when accepted
 };
 
 void PrintTo(const VectorCase& c, std::ostream* os) { *os << c.name; }
@@ -104,76 +104,99 @@ TEST_P(MinisignVectors, VerifyAsMinisignDefinesIt) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MinisignVectors,
-    ::testing::Values(
-        VectorCase{"hashed", ours_hashed, nullptr, nullptr, "quorix-launcher 1.2.0 windows-x86_64"},
-        VectorCase{"legacy", ours_legacy, nullptr, nullptr, "quorix-launcher 1.2.0 linux-x86_64"},
-        VectorCase{"bare_key_line", ours_hashed,
-                   [](std::string&, std::string&, std::string& key) { key = lines(fixture("ours.pub"))[1]; }, nullptr,
-                   "quorix-launcher 1.2.0 windows-x86_64"},
-        VectorCase{"hashed_package_tampered", ours_hashed,
-                   [](std::string& p, std::string&, std::string&) { p[p.size() / 2] ^= 0x20; },
-                   messages::bad_signature},
-        VectorCase{"legacy_package_tampered", ours_legacy,
-                   [](std::string& p, std::string&, std::string&) { p[p.size() / 2] ^= 0x20; },
-                   messages::bad_signature},
-        VectorCase{"package_with_a_byte_more", ours_hashed, [](std::string& p, std::string&, std::string&) { p += 'x'; },
-                   messages::bad_signature},
-        VectorCase{"package_cut_short", ours_legacy, [](std::string& p, std::string&, std::string&) { p.pop_back(); },
-                   messages::bad_signature},
-        VectorCase{"trusted_comment_altered", ours_hashed,
-                   [](std::string&, std::string& s, std::string&) {
-                     auto ls = lines(s);
-                     ls[2] = "trusted comment: quorix-launcher 9.9.9 windows-x86_64";
-                     s = join(ls);
-                   },
-                   messages::bad_signature},
-        VectorCase{"global_signature_altered", ours_hashed,
-                   [](std::string&, std::string& s, std::string&) {
-                     s = with_line_bytes(s, 3, [](std::string& raw) { raw[7] ^= 0x01; });
-                   },
-                   messages::bad_signature},
-        VectorCase{"legacy_signature_relabelled_hashed", ours_legacy,
-                   [](std::string&, std::string& s, std::string&) {
-                     s = with_line_bytes(s, 1, [](std::string& raw) { raw[1] = 'D'; });
-                   },
-                   messages::bad_signature},
-        VectorCase{"unknown_algorithm", ours_hashed,
-                   [](std::string&, std::string& s, std::string&) {
-                     s = with_line_bytes(s, 1, [](std::string& raw) { raw[1] = 'x'; });
-                   },
-                   messages::bad_signature},
-        VectorCase{"foreign_key_package", theirs_hashed, nullptr, messages::unknown_key},
-        VectorCase{"verified_with_the_foreign_key", ours_hashed,
-                   [](std::string&, std::string&, std::string& key) { key = setting("theirs.pub"); },
-                   messages::unknown_key},
-        VectorCase{"foreign_key_posing_as_ours", theirs_hashed,
-                   [](std::string&, std::string& s, std::string&) {
-                     const auto our_id = unbase64(lines(fixture(ours_hashed))[1]).substr(2, 8);
-                     s = with_line_bytes(s, 1, [&](std::string& raw) { raw.replace(2, 8, our_id); });
-                   },
-                   messages::bad_signature},
-        VectorCase{"wrong_key_id", ours_hashed,
-                   [](std::string&, std::string& s, std::string&) {
-                     s = with_line_bytes(s, 1, [](std::string& raw) { raw[5] ^= 0x01; });
-                   },
-                   messages::unknown_key},
-        VectorCase{"missing", ours_hashed, [](std::string&, std::string& s, std::string&) { s = " \n"; },
-                   messages::unsigned_update},
-        VectorCase{"truncated", ours_hashed,
-                   [](std::string&, std::string& s, std::string&) { s = join({lines(s)[0], lines(s)[1]}); },
-                   messages::bad_signature},
-        VectorCase{"malformed_public_key", ours_hashed,
-                   [](std::string&, std::string&, std::string& key) { key = "RWQ-not-a-key"; },
-                   messages::bad_public_key},
-        VectorCase{"public_key_of_another_algorithm", ours_hashed,
-                   [](std::string&, std::string&, std::string& key) {
-                     auto raw = unbase64(lines(fixture("ours.pub"))[1]);
-                     raw[1] = 'D';
-                     key = base64(raw);
-                   },
-                   messages::bad_public_key}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, MinisignVectors,
+                         ::testing::Values(VectorCase{"hashed", ours_hashed, nullptr, nullptr,
+                                                      "quorix-launcher 1.2.0 windows-x86_64"},
+                                           VectorCase{"legacy", ours_legacy, nullptr, nullptr,
+                                                      "quorix-launcher 1.2.0 linux-x86_64"},
+                                           VectorCase{"bare_key_line", ours_hashed,
+                                                      [](std::string&, std::string&, std::string& key) {
+                                                        key = lines(fixture("ours.pub"))[1];
+                                                      },
+                                                      nullptr, "quorix-launcher 1.2.0 windows-x86_64"},
+                                           VectorCase{"hashed_package_tampered", ours_hashed,
+                                                      [](std::string& p, std::string&, std::string&) {
+                                                        p[p.size() / 2] ^= 0x20;
+                                                      },
+                                                      messages::bad_signature},
+                                           VectorCase{"legacy_package_tampered", ours_legacy,
+                                                      [](std::string& p, std::string&, std::string&) {
+                                                        p[p.size() / 2] ^= 0x20;
+                                                      },
+                                                      messages::bad_signature},
+                                           VectorCase{"package_with_a_byte_more", ours_hashed,
+                                                      [](std::string& p, std::string&, std::string&) { p += 'x'; },
+                                                      messages::bad_signature},
+                                           VectorCase{"package_cut_short", ours_legacy,
+                                                      [](std::string& p, std::string&, std::string&) { p.pop_back(); },
+                                                      messages::bad_signature},
+                                           VectorCase{"trusted_comment_altered", ours_hashed,
+                                                      [](std::string&, std::string& s, std::string&) {
+                                                        auto ls = lines(s);
+                                                        ls[2] = "trusted comment: quorix-launcher 9.9.9 windows-x86_64";
+                                                        s = join(ls);
+                                                      },
+                                                      messages::bad_signature},
+                                           VectorCase{"global_signature_altered", ours_hashed,
+                                                      [](std::string&, std::string& s, std::string&) {
+                                                        s = with_line_bytes(s, 3,
+                                                                            [](std::string& raw) { raw[7] ^= 0x01; });
+                                                      },
+                                                      messages::bad_signature},
+                                           VectorCase{"legacy_signature_relabelled_hashed", ours_legacy,
+                                                      [](std::string&, std::string& s, std::string&) {
+                                                        s = with_line_bytes(s, 1,
+                                                                            [](std::string& raw) { raw[1] = 'D'; });
+                                                      },
+                                                      messages::bad_signature},
+                                           VectorCase{"unknown_algorithm", ours_hashed,
+                                                      [](std::string&, std::string& s, std::string&) {
+                                                        s = with_line_bytes(s, 1,
+                                                                            [](std::string& raw) { raw[1] = 'x'; });
+                                                      },
+                                                      messages::bad_signature},
+                                           VectorCase{"foreign_key_package", theirs_hashed, nullptr,
+                                                      messages::unknown_key},
+                                           VectorCase{"verified_with_the_foreign_key", ours_hashed,
+                                                      [](std::string&, std::string&, std::string& key) {
+                                                        key = setting("theirs.pub");
+                                                      },
+                                                      messages::unknown_key},
+                                           VectorCase{"foreign_key_posing_as_ours", theirs_hashed,
+                                                      [](std::string&, std::string& s, std::string&) {
+                                                        const auto our_id =
+                                                            unbase64(lines(fixture(ours_hashed))[1]).substr(2, 8);
+                                                        s = with_line_bytes(
+                                                            s, 1, [&](std::string& raw) { raw.replace(2, 8, our_id); });
+                                                      },
+                                                      messages::bad_signature},
+                                           VectorCase{"wrong_key_id", ours_hashed,
+                                                      [](std::string&, std::string& s, std::string&) {
+                                                        s = with_line_bytes(s, 1,
+                                                                            [](std::string& raw) { raw[5] ^= 0x01; });
+                                                      },
+                                                      messages::unknown_key},
+                                           VectorCase{"missing", ours_hashed,
+                                                      [](std::string&, std::string& s, std::string&) { s = " \n"; },
+                                                      messages::unsigned_update},
+                                           VectorCase{
+                                               "truncated", ours_hashed,
+                                               [](std::string&, std::string& s, std::string&) {
+                                                 s = join({lines(s)[0], lines(s)[1]});
+                                               },
+                                               messages::bad_signature},
+                                           VectorCase{"malformed_public_key", ours_hashed,
+                                                      [](std::string&, std::string&, std::string& key) {
+                                                        key = "RWQ-not-a-key";
+                                                      },
+                                                      messages::bad_public_key},
+                                           VectorCase{"public_key_of_another_algorithm", ours_hashed,
+                                                      [](std::string&, std::string&, std::string& key) {
+                                                        auto raw = unbase64(lines(fixture("ours.pub"))[1]);
+                                                        raw[1] = 'D';
+                                                        key = base64(raw);
+                                                      },
+                                                      messages::bad_public_key}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

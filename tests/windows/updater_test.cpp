@@ -63,11 +63,10 @@ class WindowsUpdater : public quorix::test::SandboxTest {
 };
 
 TEST_F(WindowsUpdater, TheManifestOffersThePackageForWindows) {
-  const std::string manifest =
-      R"({"version":"1.2.0","notes":"Corrections","date":"2025-03-01","packages":{)"
-      R"("linux-x86_64":{"url":"https://u/l.tar.gz","signature":"l"},)"
-      R"("windows-x86_64":{"url":")" +
-      server.url("/p/w.tar.gz") + R"(","signature":"w"}}})";
+  const std::string manifest = R"({"version":"1.2.0","notes":"Corrections","date":"2025-03-01","packages":{)"
+                               R"("linux-x86_64":{"url":"https://u/l.tar.gz","signature":"l"},)"
+                               R"("windows-x86_64":{"url":")" +
+                               server.url("/p/w.tar.gz") + R"(","signature":"w"}}})";
   server.route("/launcher/latest.json", {200, manifest});
 
   auto offer = updater::check(config, "1.1.6");
