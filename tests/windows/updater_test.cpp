@@ -81,6 +81,18 @@ TEST_F(WindowsUpdater, TheManifestOffersThePackageForWindows) {
   EXPECT_FALSE(*offer) << "the running version is not newer than itself";
 }
 
+TEST_F(WindowsUpdater, AGenuinePackageTakesThePlaceOfTheInstalledFiles) {
+  server.route("/p/pkg", {200, fixture("package.tar.gz")});
+  const updater::Offer offer{"1.2.0", "Corrections", "2025-03-01", server.url("/p/pkg"),
+                             fixture("package.tar.gz.minisig")};
+
+  auto installed = updater::download_and_install(config, offer, {});
+  ASSERT_TRUE(installed) << installed.error();
+  EXPECT_EQ(snapshot(install_root()),
+            (Tree{{"bin", "/"}, {"bin/VERSION", "quorix-launcher 1.2.0\n"}, {"index.html", "<p>1.2.0</p>\n"}}));
+  EXPECT_EQ(snapshot(programs()).size(), 4u) << "nothing left beside the install root";
+}
+
 TEST_F(WindowsUpdater, ATamperedOrForeignPackageIsRefusedAndTheInstallStaysAsItWas) {
   struct Case {
     const char* name;
