@@ -3,12 +3,12 @@
 // tests/fixtures/minisign (how they were made: README.md there). The secret keys were
 // thrown away; nothing of the product trusts these keys.
 #include <gtest/gtest.h>
-#include <sodium.h>
 
 #include <fstream>
 #include <functional>
 
 #include "base/text.hpp"
+#include "minisign_fixtures.hpp"
 #include "test_env.hpp"
 #include "updater/messages.hpp"
 #include "updater/updater.hpp"
@@ -17,31 +17,9 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace messages = quorix::updater::messages;
-
-std::string fixture(const std::string& name) {
-  const auto path = quorix::test::source_dir() / "tests" / "fixtures" / "minisign" / name;
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in) << "missing fixture " << path.string();
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::string base64(std::string_view bytes) {
-  std::string out(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                    sodium_base64_VARIANT_ORIGINAL);
-  out.pop_back();  // the terminating NUL
-  return out;
-}
-
-std::string unbase64(std::string_view b64) {
-  std::string out(b64.size(), '\0');
-  size_t len = 0;
-  EXPECT_EQ(sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), b64.data(), b64.size(), nullptr,
-                              &len, nullptr, sodium_base64_VARIANT_ORIGINAL),
-            0);
-  out.resize(len);
-  return out;
-}
+using quorix::test::base64;
+using quorix::test::unbase64;
+const auto fixture = quorix::test::minisign_fixture;
 
 std::vector<std::string> lines(const std::string& s) {
   std::vector<std::string> out;

@@ -3,13 +3,13 @@
 // refused after its download, with the installed files as they were and nothing left
 // beside them. The package and its signatures are the known answers of tests/fixtures/minisign.
 #include <gtest/gtest.h>
-#include <sodium.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
 
 #include "http_server.hpp"
+#include "minisign_fixtures.hpp"
 #include "test_env.hpp"
 #include "updater/messages.hpp"
 #include "updater/updater.hpp"
@@ -20,20 +20,8 @@ namespace fs = std::filesystem;
 namespace updater = quorix::updater;
 namespace messages = quorix::updater::messages;
 using Tree = std::map<std::string, std::string>;
-
-std::string fixture(const std::string& name) {
-  std::ifstream in(quorix::test::source_dir() / "tests" / "fixtures" / "minisign" / name, std::ios::binary);
-  EXPECT_TRUE(in) << "missing fixture " << name;
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::string base64(std::string_view bytes) {
-  std::string out(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                    sodium_base64_VARIANT_ORIGINAL);
-  out.pop_back();  // the terminating NUL
-  return out;
-}
+using quorix::test::base64;
+const auto fixture = quorix::test::minisign_fixture;
 
 // Every file and folder under `folder`, relative, with its content ("/" for folders).
 Tree snapshot(const fs::path& folder) {
