@@ -6,7 +6,6 @@
 #include <map>
 
 #include "base/json.hpp"
-#include "base/text.hpp"
 #include "child.hpp"
 #include "http_server.hpp"
 #include "minisign_fixtures.hpp"
@@ -23,6 +22,8 @@ namespace messages = quorix::updater::messages;
 using quorix::platform::process::run;
 using Tree = std::map<std::string, std::string>;
 using quorix::test::base64;
+using quorix::test::join;
+using quorix::test::lines;
 using quorix::test::unbase64;
 
 quorix::test::Route reply(int status, std::string body) {
@@ -77,18 +78,6 @@ std::string sign(const Key& key, const fs::path& file, bool legacy = false,
   auto text = slurp(sig);
   fs::remove(sig);
   return text;
-}
-
-std::vector<std::string> lines(const std::string& s) {
-  std::vector<std::string> out;
-  for (auto l : quorix::text::split_lines(s)) out.emplace_back(l);
-  return out;
-}
-
-std::string join(const std::vector<std::string>& ls) {
-  std::string out;
-  for (const auto& l : ls) out += l + "\n";
-  return out;
 }
 
 // Replaces the key id inside a signature by the one of another signature.

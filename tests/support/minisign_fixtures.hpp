@@ -7,7 +7,9 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "base/text.hpp"
 #include "test_env.hpp"
 
 namespace quorix::test {
@@ -27,6 +29,19 @@ inline std::string unbase64(std::string_view b64) {
                               &len, nullptr, sodium_base64_VARIANT_ORIGINAL),
             0);
   out.resize(len);
+  return out;
+}
+
+// The lines of a .minisig or .pub text, and back.
+inline std::vector<std::string> lines(const std::string& s) {
+  std::vector<std::string> out;
+  for (auto l : text::split_lines(s)) out.emplace_back(l);
+  return out;
+}
+
+inline std::string join(const std::vector<std::string>& ls) {
+  std::string out;
+  for (const auto& l : ls) out += l + "\n";
   return out;
 }
 

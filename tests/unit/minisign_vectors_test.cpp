@@ -7,7 +7,6 @@
 #include <fstream>
 #include <functional>
 
-#include "base/text.hpp"
 #include "minisign_fixtures.hpp"
 #include "test_env.hpp"
 #include "updater/messages.hpp"
@@ -18,20 +17,10 @@ namespace {
 namespace fs = std::filesystem;
 namespace messages = quorix::updater::messages;
 using quorix::test::base64;
+using quorix::test::join;
+using quorix::test::lines;
 using quorix::test::unbase64;
 const auto fixture = quorix::test::minisign_fixture;
-
-std::vector<std::string> lines(const std::string& s) {
-  std::vector<std::string> out;
-  for (auto l : quorix::text::split_lines(s)) out.emplace_back(l);
-  return out;
-}
-
-std::string join(const std::vector<std::string>& ls) {
-  std::string out;
-  for (const auto& l : ls) out += l + "\n";
-  return out;
-}
 
 // Rewrites the bytes that Base64 line `index` of a signature file carries.
 std::string with_line_bytes(const std::string& signature, size_t index, const std::function<void(std::string&)>& edit) {
