@@ -6,9 +6,9 @@
 #include <map>
 
 #include "base/json.hpp"
-#include "base/text.hpp"
 #include "child.hpp"
 #include "http_server.hpp"
+#include "minisign_fixtures.hpp"
 #include "platform/process.hpp"
 #include "test_env.hpp"
 #include "updater/messages.hpp"
@@ -21,24 +21,10 @@ namespace updater = quorix::updater;
 namespace messages = quorix::updater::messages;
 using quorix::platform::process::run;
 using Tree = std::map<std::string, std::string>;
-
-std::string base64(std::string_view bytes) {
-  std::string out(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                    sodium_base64_VARIANT_ORIGINAL);
-  out.pop_back();  // the terminating NUL
-  return out;
-}
-
-std::string unbase64(std::string_view b64) {
-  std::string out(b64.size(), '\0');
-  size_t len = 0;
-  EXPECT_EQ(sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), b64.data(), b64.size(), nullptr,
-                              &len, nullptr, sodium_base64_VARIANT_ORIGINAL),
-            0);
-  out.resize(len);
-  return out;
-}
+using quorix::test::base64;
+using quorix::test::join;
+using quorix::test::lines;
+using quorix::test::unbase64;
 
 quorix::test::Route reply(int status, std::string body) {
   quorix::test::Route r;
@@ -92,18 +78,6 @@ std::string sign(const Key& key, const fs::path& file, bool legacy = false,
   auto text = slurp(sig);
   fs::remove(sig);
   return text;
-}
-
-std::vector<std::string> lines(const std::string& s) {
-  std::vector<std::string> out;
-  for (auto l : quorix::text::split_lines(s)) out.emplace_back(l);
-  return out;
-}
-
-std::string join(const std::vector<std::string>& ls) {
-  std::string out;
-  for (const auto& l : ls) out += l + "\n";
-  return out;
 }
 
 // Replaces the key id inside a signature by the one of another signature.
