@@ -192,6 +192,15 @@ void unpack(const File& archive, std::uint64_t archive_size, const Entry& e, Out
     crc = crc32(crc, data, static_cast<uInt>(size));
     written += static_cast<std::uint32_t>(size);
   };
+  // One call of inflate into the output buffer; true once the stream has ended.
+  const auto inflate_step = [&] {
+    z.next_out = inflated.data();
+    z.avail_out = static_cast<uInt>(inflated.size());
+    const int status = inflate(&z, Z_NO_FLUSH);
+    if (status != Z_OK && status != Z_STREAM_END) throw Failure{e.name + ": Damaged deflate data"};
+    take(inflated.data(), inflated.size() - z.avail_out);
+    return status == Z_STREAM_END;
+  };
   bool ended = e.method == 0;
   while (left > 0) {
     const auto chunk = std::min(left, static_cast<std::uint32_t>(in.size()));
@@ -204,24 +213,10 @@ void unpack(const File& archive, std::uint64_t archive_size, const Entry& e, Out
     }
     z.next_in = in.data();
     z.avail_in = chunk;
-    while (z.avail_in > 0 && !ended) {
-      z.next_out = inflated.data();
-      z.avail_out = static_cast<uInt>(inflated.size());
-      const int status = inflate(&z, Z_NO_FLUSH);
-      if (status != Z_OK && status != Z_STREAM_END) throw Failure{e.name + ": Damaged deflate data"};
-      take(inflated.data(), inflated.size() - z.avail_out);
-      ended = status == Z_STREAM_END;
-    }
+    while (z.avail_in > 0 && !ended) ended = inflate_step();
   }
   // What the last input left pending; a stream cut short makes no progress and fails.
-  while (!ended) {
-    z.next_out = inflated.data();
-    z.avail_out = static_cast<uInt>(inflated.size());
-    const int status = inflate(&z, Z_NO_FLUSH);
-    if (status != Z_OK && status != Z_STREAM_END) throw Failure{e.name + ": Damaged deflate data"};
-    take(inflated.data(), inflated.size() - z.avail_out);
-    ended = status == Z_STREAM_END;
-  }
+  while (!ended) ended = inflate_step();
   if (written != e.size) throw Failure{e.name + ": Smaller than its declared size"};
   if (crc != e.crc) throw Failure{e.name + ": ZIP bad CRC"};
 }

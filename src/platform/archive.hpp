@@ -9,7 +9,7 @@ namespace quorix::platform {
 //
 // On Windows it is named by its full path in the system folder: a bare name would be looked
 // up in the current folder before the system folder, and the launcher runs as administrator.
-// Empty when the system folder cannot be had, which no program name matches.
+// When the system folder cannot be had it is empty, so that no program starts.
 std::string archive_tool();
 
 }  // namespace quorix::platform

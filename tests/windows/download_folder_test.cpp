@@ -7,7 +7,7 @@
 
 #include "http_server.hpp"
 #include "invoke.hpp"
-#include "test_env.hpp"
+#include "temp_sandbox.hpp"
 #include "zip_writer.hpp"
 
 namespace {
@@ -16,17 +16,12 @@ namespace fs = std::filesystem;
 using quorix::json;
 using quorix::test::invoke;
 
-class WindowsDownloadFolder : public quorix::test::SandboxTest {
+class WindowsDownloadFolder : public quorix::test::TempSandbox {
  protected:
   void SetUp() override {
-    SandboxTest::SetUp();
-    fs::create_directories(temp());
-    env.set("TMP", temp().string());
-    env.set("TEMP", temp().string());
+    TempSandbox::SetUp();
     server.route("/a.zip", {200, quorix::test::zip_archive({{"a.txt", "A"}})});
   }
-
-  fs::path temp() const { return root / "tmp"; }
 
   void install(const std::string& id) {
     auto r = invoke("download_and_extract_zip", {{"id", id},
@@ -50,10 +45,10 @@ class WindowsDownloadFolder : public quorix::test::SandboxTest {
 
 TEST_F(WindowsDownloadFolder, TheSecondDownloadReusesTheFolder) {
   install("first");
-  write(temp() / "quorix_install" / "kept.txt", "from before");
+  write(temp_folder() / "kept.txt", "from before");
   install("second");
   EXPECT_EQ(temp_entries(), std::vector<std::string>{"quorix_install"});
-  EXPECT_EQ(read(temp() / "quorix_install" / "kept.txt"), "from before");
+  EXPECT_EQ(read(temp_folder() / "kept.txt"), "from before");
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "invoke.hpp"
 #include "platform/archive.hpp"
 #include "platform/sha256.hpp"
-#include "test_env.hpp"
+#include "temp_sandbox.hpp"
 #include "zip_writer.hpp"
 
 namespace {
@@ -45,17 +45,12 @@ std::string noise(std::size_t size) {
   return out;
 }
 
-class WindowsInstall : public quorix::test::SandboxTest {
+class WindowsInstall : public quorix::test::TempSandbox {
  protected:
   void SetUp() override {
-    SandboxTest::SetUp();
-    fs::create_directories(root / "tmp");
-    env.set("TMP", (root / "tmp").string());
-    env.set("TEMP", (root / "tmp").string());
+    TempSandbox::SetUp();
     env.set("QX_GAMES", games_folder().string());
   }
-
-  fs::path temp_folder() const { return root / "tmp" / "quorix_install"; }
 
   json game_args(const std::string& id, const std::string& archive) {
     server.route("/" + id + ".zip", {200, archive});
