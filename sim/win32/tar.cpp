@@ -27,8 +27,8 @@ struct Failure {
 
 std::wstring wide(const std::string& text) {
   if (text.empty()) return {};
-  const int size = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0);
+  const int size =
+      ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), nullptr, 0);
   if (size == 0) throw Failure{"invalid UTF-8 in a name"};
   std::wstring out(static_cast<std::size_t>(size), L'\0');
   ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
@@ -133,8 +133,7 @@ std::vector<std::wstring> components(const std::string& name) {
     start = end + 1;
     if (part.empty() || part == ".") continue;
     if (part == "..") throw Failure{name + ": Path contains '..'"};
-    if (part.find(':') != std::string::npos || device_name(part))
-      throw Failure{name + ": Name not allowed on Windows"};
+    if (part.find(':') != std::string::npos || device_name(part)) throw Failure{name + ": Name not allowed on Windows"};
     out.push_back(wide(part));
   }
   return out;

@@ -21,10 +21,9 @@ class ArchiveTool : public quorix::test::SandboxTest {
   quorix::platform::process::Output unpack(const std::vector<ZipEntry>& entries, bool launcher_flags = true) {
     write(root / "a.zip", quorix::test::zip_archive(entries));
     fs::create_directories(out());
-    const std::vector<std::string> args =
-        launcher_flags ? std::vector<std::string>{"-x", "--no-same-owner", "--no-same-permissions", "-f",
-                                                  (root / "a.zip").string(), "-C", out().string()}
-                       : std::vector<std::string>{"-xf", (root / "a.zip").string(), "-C", out().string()};
+    const std::string zip = (root / "a.zip").string();
+    std::vector<std::string> args = {"-xf", zip, "-C", out().string()};
+    if (launcher_flags) args = {"-x", "--no-same-owner", "--no-same-permissions", "-f", zip, "-C", out().string()};
     auto run = quorix::platform::process::run(quorix::platform::archive_tool(), args);
     EXPECT_TRUE(run.has_value()) << run.error();
     return run.value_or(quorix::platform::process::Output{});
@@ -69,9 +68,9 @@ TEST_F(ArchiveTool, UnpacksStoredAndDeflatedEntriesIntoTheFoldersTheyName) {
 // and nothing appears beside the folder, higher up, at the drive's root or in a stream.
 TEST_F(ArchiveTool, RefusesNamesThatAreNotAPlainPathInsideTheFolder) {
   const char* names[] = {
-      "../up.txt",    "a/../../up.txt", "a\\..\\..\\up.txt", "/abs.txt",  "\\abs.txt",
-      "C:up.txt",     "C:\\up.txt",     "C:/up.txt",         "..",        "ok.txt:hidden",
-      "dir/NUL.txt",
+      "../up.txt", "a/../../up.txt", "a\\..\\..\\up.txt", "/abs.txt",
+      "\\abs.txt", "C:up.txt",       "C:\\up.txt",        "C:/up.txt",
+      "..",        "ok.txt:hidden",  "dir/NUL.txt",
   };
   for (const char* name : names) {
     SCOPED_TRACE(name);

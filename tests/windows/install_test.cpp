@@ -152,8 +152,8 @@ TEST_F(WindowsInstall, AnArchiveReachingOutOfItsFolderInstallsNothing) {
   auto r = invoke("download_and_extract_zip", game_args("evil", archive));
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error(), "Échec de l'extraction (code 1)");
-  EXPECT_EQ(events.install_statuses(), (Statuses{"downloading", "installing: Extraction en cours…",
-                                                 "error: Échec de l'extraction (code 1)"}));
+  EXPECT_EQ(events.install_statuses(),
+            (Statuses{"downloading", "installing: Extraction en cours…", "error: Échec de l'extraction (code 1)"}));
   EXPECT_FALSE(fs::exists(games_folder() / "escaped.txt"));
   EXPECT_FALSE(fs::exists(games_folder().parent_path() / "escaped.txt"));
   std::vector<fs::path> left;
