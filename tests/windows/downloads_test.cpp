@@ -11,7 +11,7 @@
 #include "event_log.hpp"
 #include "http_server.hpp"
 #include "invoke.hpp"
-#include "test_env.hpp"
+#include "temp_sandbox.hpp"
 
 namespace {
 
@@ -21,19 +21,14 @@ using quorix::test::invoke;
 using quorix::test::invoke_ok;
 using Statuses = std::vector<std::string>;
 
-class WindowsDownloads : public quorix::test::SandboxTest {
+class WindowsDownloads : public quorix::test::TempSandbox {
  protected:
   void SetUp() override {
-    SandboxTest::SetUp();
-    fs::create_directories(root / "tmp");
-    env.set("TMP", (root / "tmp").string());
-    env.set("TEMP", (root / "tmp").string());
+    TempSandbox::SetUp();
     env.set("QUORIX_DOWNLOAD_RETRY_MS", "20");
     env.set("QUORIX_ARGS_FILE", (root / "installer-args.txt").string());
     installer = read(quorix::test::binary_dir() / "tests" / "windows" / "print_args.exe");
   }
-
-  fs::path temp_folder() const { return root / "tmp" / "quorix_install"; }
 
   json install_args(const std::string& id, const std::string& path) {
     return {

@@ -2,6 +2,6 @@
 
 namespace quorix::platform {
 
-const char* archive_tool() { return "bsdtar"; }
+std::string archive_tool() { return "bsdtar"; }
 
 }  // namespace quorix::platform
