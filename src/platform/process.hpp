@@ -1,5 +1,12 @@
 #pragma once
 // Starting programs: always with an argument list, never through a command interpreter.
+//
+// A program named by a bare name ("tasklist", "msiexec") is one of the system's own tools.
+// On Linux it is looked up along PATH. On Windows it is looked up only in the system's
+// folders (System32, System32\wbem, the Windows PowerShell folder, then the Windows folder),
+// never in the launcher's folder, the current folder or PATH, where anybody could put a
+// program of that name for the administrator to run; a name found in none of them fails to
+// start. A name with a folder in it is used as it is.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
+#include "platform/environment.hpp"
 #include "platform/process.hpp"
 #include "platform/replace_file.hpp"
 #include "test_env.hpp"
@@ -71,6 +73,44 @@ TEST(WindowsProcess, ExitCodesEnvironmentAndMissingPrograms) {
     EXPECT_FALSE(out->timed_out);
   }
   EXPECT_FALSE(quorix::platform::process::run((print_args().parent_path() / "absent.exe").string(), {}));
+}
+
+// The launcher runs as administrator: a bare name means a tool of the system, and a program
+// of that name put in the current folder, on PATH or beside the launcher must not run.
+class WindowsBareNames : public quorix::test::SandboxTest {};
+
+TEST_F(WindowsBareNames, AreFoundInTheSystemFoldersOnly) {
+  const fs::path planted = root / "planted";
+  fs::create_directories(planted);
+  const fs::path beside = print_args().parent_path();
+  std::vector<fs::path> copies;
+  for (const char* name : {"hostname.exe", "quorix-planted.exe"}) {
+    for (const fs::path& folder : {planted, beside}) {
+      fs::copy_file(print_args(), folder / name, fs::copy_options::overwrite_existing);
+      copies.push_back(folder / name);
+    }
+  }
+  const fs::path ran = root / "planted-ran.txt";
+  env.set("QUORIX_ARGS_FILE", ran.string());
+  env.set("PATH", planted.string() + ";" + quorix::platform::environment::get("PATH").value_or(""));
+  const fs::path before = fs::current_path();
+  fs::current_path(planted);
+
+  auto system_tool = quorix::platform::process::run("hostname", {});
+  auto unknown = quorix::platform::process::run("quorix-planted", {});
+  auto with_extension = quorix::platform::process::run("quorix-planted.exe", {});
+
+  fs::current_path(before);
+  for (const auto& copy : copies) fs::remove(copy);
+  ASSERT_TRUE(system_tool) << system_tool.error();
+  EXPECT_EQ(system_tool->exit_code, 0);
+  EXPECT_FALSE(system_tool->out.empty());
+  for (const auto* r : {&unknown, &with_extension}) {
+    ASSERT_FALSE(*r) << "a program found only outside the system folders started";
+    EXPECT_EQ(r->error(), "programme introuvable dans les dossiers du système : " +
+                              std::string(r == &unknown ? "quorix-planted" : "quorix-planted.exe"));
+  }
+  EXPECT_FALSE(fs::exists(ran)) << "a planted program ran";
 }
 
 TEST(WindowsProcess, ChildStreamsLinesAndEnds) {

@@ -1,8 +1,8 @@
 // Programs start through CreateProcessW with a command line built from the argument
 // list, so the program sees exactly those arguments once its runtime splits the line
 // (the rules of CommandLineToArgvW and the Microsoft C runtime). No command interpreter
-// is involved; CreateProcessW looks the program up itself (its folder, the current and
-// system folders, then PATH, adding ".exe" when the name has no extension).
+// is involved. A bare name is looked up in the system's folders only (see process.hpp)
+// and handed to CreateProcessW as a full path, so that it searches nowhere itself.
 #include "platform/process.hpp"
 
 #include <windows.h>
@@ -12,6 +12,7 @@
 
 #include "platform/win32/handle.hpp"
 #include "platform/win32/program_command_line.hpp"
+#include "platform/win32/system_folders.hpp"
 #include "platform/win32/system_text.hpp"
 
 namespace quorix::platform::process {
@@ -27,6 +28,8 @@ constexpr DWORD pipe_buffer = 1 << 16;
 constexpr DWORD poll_ms = 10;
 // The exit code of a killed program: wait() reads it back as -1.
 constexpr UINT killed_code = static_cast<UINT>(-1);
+// The error for a bare name that no system folder holds; the name follows.
+constexpr const char* not_a_system_program = "programme introuvable dans les dossiers du système : ";
 
 std::wstring_view name_of(std::wstring_view entry) {
   // Entries such as "=C:=C:\dir" (the per-drive current folders) start with '='.
@@ -140,6 +143,24 @@ struct StandardHandles {
   HANDLE in, out, err;
 };
 
+bool is_bare_name(std::string_view program) { return program.find_first_of("\\/:") == std::string_view::npos; }
+
+// The full path of a system tool named by a bare name, from the system's folders alone.
+std::expected<std::wstring, std::string> system_program(const std::string& name) {
+  std::wstring file = win32::widen(name);
+  if (file.find(L'.') == std::wstring::npos) file += L".exe";
+  const std::wstring system = win32::system_folder();
+  std::vector<std::wstring> folders;
+  if (!system.empty()) folders = {system, system + L"\\wbem", system + L"\\WindowsPowerShell\\v1.0"};
+  if (std::wstring windows = win32::windows_folder(); !windows.empty()) folders.push_back(std::move(windows));
+  for (const std::wstring& folder : folders) {
+    const std::wstring path = folder + L"\\" + file;
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return path;
+  }
+  return std::unexpected(not_a_system_program + name);
+}
+
 // Creates the process; with standard handles it inherits exactly those, and nothing otherwise.
 std::expected<PROCESS_INFORMATION, std::string> create_process(
     const std::string& program, const std::vector<std::string>& args,
@@ -161,11 +182,18 @@ std::expected<PROCESS_INFORMATION, std::string> create_process(
     flags |= EXTENDED_STARTUPINFO_PRESENT;
   }
 
-  std::wstring line = win32::command_line(program, args);
+  std::wstring application;
+  if (is_bare_name(program)) {
+    auto found = system_program(program);
+    if (!found) return std::unexpected(found.error());
+    application = std::move(*found);
+  }
+  std::wstring line = win32::command_line(application.empty() ? program : win32::narrow(application), args);
   std::wstring env = env_overrides.empty() ? std::wstring() : environment_block(env_overrides);
   std::wstring folder = working_dir ? working_dir->wstring() : std::wstring();
   PROCESS_INFORMATION pi{};
-  if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, handles ? TRUE : FALSE, flags,
+  if (!::CreateProcessW(application.empty() ? nullptr : application.c_str(), line.data(), nullptr, nullptr,
+                        handles ? TRUE : FALSE, flags,
                         env.empty() ? nullptr : env.data(), folder.empty() ? nullptr : folder.c_str(),
                         &info.StartupInfo, &pi))
     return std::unexpected(win32::last_error_text());
