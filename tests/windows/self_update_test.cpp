@@ -177,7 +177,7 @@ TEST_F(WindowsSelfUpdate, TheNextStartRemovesOurBackupFoldersAndNothingElse) {
   const std::vector<std::string> others = {
       ".quorix-previous-0123456789abcde",    // one digit short
       ".quorix-previous-0123456789abcdef0",  // one too many
-      ".quorix-previous-0123456789ABCDEF",   // our names are lower case
+      ".quorix-previous-ABCDEF0123456789",   // our names are lower case
       ".quorix-previous-0123456789abcdeg",
       ".quorix-previous-",
       ".quorix-previous-0123456789abcdef.old",
