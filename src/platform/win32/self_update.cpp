@@ -163,9 +163,9 @@ std::expected<void, std::string> install_update_tree(const std::filesystem::path
   // working folder of a running program) is harmless: an empty folder.
   for (auto folder = emptied.rbegin(); folder != emptied.rend(); ++folder)
     if (!merged.contains(*folder) && !::RemoveDirectoryW(folder->c_str())) {
-      const DWORD err = ::GetLastError();
-      if (err != ERROR_DIR_NOT_EMPTY)
-        log::line("mise à jour : dossier vide laissé : " + win32::narrow(*folder) + " : " + win32::error_text(err));
+      const DWORD why = ::GetLastError();
+      if (why != ERROR_DIR_NOT_EMPTY)
+        log::line("mise à jour : dossier vide laissé : " + win32::narrow(*folder) + " : " + win32::error_text(why));
     }
   return {};
 }
