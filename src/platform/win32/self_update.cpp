@@ -92,46 +92,34 @@ class Journal {
   std::vector<Step> steps_;
 };
 
+// Calls `step` with each entry of `from` and the same name in `to`, until a step fails.
+template <class Step>
+DWORD each_entry(const std::wstring& from, const std::wstring& to, Step step) {
+  std::vector<std::wstring> names;
+  if (const DWORD err = names_in(from, names); err != ERROR_SUCCESS) return err;
+  for (const auto& name : names)
+    if (const DWORD err = step(from + L"\\" + name, to + L"\\" + name); err != ERROR_SUCCESS) return err;
+  return ERROR_SUCCESS;
+}
+
 // Moves everything below `from` into the folder `to`, making its folders again there: the
 // folders of `from` stay, emptied, and are noted in `emptied`, each before those inside it.
 DWORD move_out(const std::wstring& from, const std::wstring& to, Journal& journal, std::vector<std::wstring>& emptied) {
-  std::vector<std::wstring> names;
-  if (const DWORD err = names_in(from, names); err != ERROR_SUCCESS) return err;
-  for (const auto& name : names) {
-    const auto source = from + L"\\" + name;
-    const auto target = to + L"\\" + name;
-    DWORD err = ERROR_SUCCESS;
-    if (is_plain_folder(source)) {
-      err = journal.make_folder(target);
-      if (err == ERROR_SUCCESS) {
-        emptied.push_back(source);
-        err = move_out(source, target, journal, emptied);
-      }
-    } else {
-      err = journal.move(source, target);
-    }
-    if (err != ERROR_SUCCESS) return err;
-  }
-  return ERROR_SUCCESS;
+  return each_entry(from, to, [&](const std::wstring& source, const std::wstring& target) {
+    if (!is_plain_folder(source)) return journal.move(source, target);
+    if (const DWORD err = journal.make_folder(target); err != ERROR_SUCCESS) return err;
+    emptied.push_back(source);
+    return move_out(source, target, journal, emptied);
+  });
 }
 
 // Moves each entry of `from` into `to`; a folder of both goes in entry by entry.
 DWORD move_in(const std::wstring& from, const std::wstring& to, Journal& journal, std::set<std::wstring>& merged) {
-  std::vector<std::wstring> names;
-  if (const DWORD err = names_in(from, names); err != ERROR_SUCCESS) return err;
-  for (const auto& name : names) {
-    const auto source = from + L"\\" + name;
-    const auto target = to + L"\\" + name;
-    DWORD err = ERROR_SUCCESS;
-    if (is_plain_folder(source) && is_plain_folder(target)) {
-      merged.insert(target);
-      err = move_in(source, target, journal, merged);
-    } else {
-      err = journal.move(source, target);
-    }
-    if (err != ERROR_SUCCESS) return err;
-  }
-  return ERROR_SUCCESS;
+  return each_entry(from, to, [&](const std::wstring& source, const std::wstring& target) {
+    if (!is_plain_folder(source) || !is_plain_folder(target)) return journal.move(source, target);
+    merged.insert(target);
+    return move_in(source, target, journal, merged);
+  });
 }
 
 }  // namespace
