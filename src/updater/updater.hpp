@@ -54,8 +54,9 @@ std::expected<void, std::string> download_and_install(const Config& config, cons
                                                       const Progress& progress);
 
 // Removes what an earlier install had to leave beside the install root because a running
-// program held it (the previous tree on Windows). Meant for the start of the program, off
-// the UI thread: it waits for an install in progress to end.
+// program held it (the previous tree on Windows). The desktop launcher runs it once per
+// start, on the shared pool, when it adds its update requests (app/update_requests.cpp);
+// it waits for an install in progress to end.
 void remove_update_leftovers(const Config& config);
 
 // Verifies a minisign signature (text of the .minisig file) of the file against a public
