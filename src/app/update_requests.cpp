@@ -24,6 +24,8 @@ struct UpdateFlow {
 
 void add_update_requests(shell::RequestTable& t) {
   auto flow = std::make_shared<UpdateFlow>();
+  // Once per start, before any install can run, whether or not updates are on now.
+  ThreadPool::shared().post([config = flow->config] { updater::remove_update_leftovers(config); });
   if (flow->config.public_key.empty() || !flow->config.endpoint.starts_with("http")) return;
 
   t.add("updater.check", [flow](const json&, std::shared_ptr<shell::Responder> reply) {

@@ -58,6 +58,18 @@ std::expected<void, std::string> unpack(const fs::path& package, const fs::path&
   return {};
 }
 
+// One install at a time, and never while the leftovers of an earlier one are removed.
+std::mutex& install_lock() {
+  static std::mutex lock;
+  return lock;
+}
+
+fs::path install_folder(const fs::path& install_root, std::error_code& ec) {
+  fs::path root = fs::absolute(install_root, ec).lexically_normal();
+  if (!root.has_filename()) root = root.parent_path();  // written with a trailing separator
+  return root;
+}
+
 std::expected<void, std::string> install_locked(const Config& config, const Offer& offer, const Progress& progress) {
   if (config.public_key.empty()) return std::unexpected(messages::not_configured);
   if (auto key = minisign::parse_public_key(config.public_key); !key) return std::unexpected(key.error());
@@ -67,8 +79,7 @@ std::expected<void, std::string> install_locked(const Config& config, const Offe
   if (auto newer = check_newer(offer.version, config.running_version); !newer) return newer;
 
   std::error_code ec;
-  fs::path root = fs::absolute(config.install_root, ec).lexically_normal();
-  if (!root.has_filename()) root = root.parent_path();  // written with a trailing separator
+  const fs::path root = install_folder(config.install_root, ec);
   if (ec || !fs::is_directory(root, ec)) return fail(messages::install_root_missing, config.install_root.string());
   const fs::path parent = root.parent_path();
   const std::string stem = "." + root.filename().string() + "-update-";
@@ -96,9 +107,10 @@ std::expected<void, std::string> install_locked(const Config& config, const Offe
   if (!ec) fs::permissions(staging.path(), mode & fs::perms::mask, ec);
   if (ec) return fail(messages::cannot_prepare, ec.message());
 
-  if (auto swapped = platform::exchange_folders(staging.path(), root); !swapped)
-    return fail(messages::cannot_replace, swapped.error());
-  // The staging path now holds the previous tree, removed on the way out.
+  if (auto installed = platform::install_update_tree(staging.path(), root); !installed)
+    return fail(messages::cannot_replace, installed.error());
+  // The staging path now holds what may go at once, removed on the way out; what a running
+  // program still holds waits beside the root for remove_update_leftovers.
   log::line("update " + offer.version + " installed in " + root.string());
   return {};
 }
@@ -107,10 +119,17 @@ std::expected<void, std::string> install_locked(const Config& config, const Offe
 
 std::expected<void, std::string> download_and_install(const Config& config, const Offer& offer,
                                                       const Progress& progress) {
-  static std::mutex running;
-  std::unique_lock lock(running, std::try_to_lock);
+  std::unique_lock lock(install_lock(), std::try_to_lock);
   if (!lock.owns_lock()) return std::unexpected(messages::already_running);
   return install_locked(config, offer, progress);
+}
+
+void remove_update_leftovers(const Config& config) {
+  if (config.install_root.empty()) return;
+  std::lock_guard lock(install_lock());
+  std::error_code ec;
+  const fs::path root = install_folder(config.install_root, ec);
+  if (!ec) platform::remove_update_leftovers(root);
 }
 
 }  // namespace quorix::updater

@@ -6,7 +6,8 @@
 // download_and_install() streams the package next to the installed program files,
 // verifies its minisign signature against the configured public key, and the release that
 // the signature's trusted comment names (release.hpp) against the offer, unpacks it into a
-// staging folder beside the install root and swaps the two folders in one step. On any
+// staging folder beside the install root and puts it in the root's place, in the way that
+// the system allows while the program runs from there (platform/self_update.hpp). On any
 // failure the installed files stay as they were and nothing new is left behind.
 //
 // The manifest itself is not signed, so nothing in it is trusted that the signature does
@@ -51,6 +52,12 @@ std::expected<std::optional<Offer>, std::string> check(const Config& config, std
 // announced length when there is one.
 std::expected<void, std::string> download_and_install(const Config& config, const Offer& offer,
                                                       const Progress& progress);
+
+// Removes what an earlier install had to leave beside the install root because a running
+// program held it (the previous tree on Windows). The desktop launcher runs it once per
+// start, on the shared pool, when it adds its update requests (app/update_requests.cpp);
+// it waits for an install in progress to end.
+void remove_update_leftovers(const Config& config);
 
 // Verifies a minisign signature (text of the .minisig file) of the file against a public
 // key given as the Base64 of its .pub file (or as the key line of that file alone), and

@@ -515,6 +515,49 @@ INSTANTIATE_TEST_SUITE_P(
 // A genuinely signed package offered as what it is not: an older release under a manifest
 // that claims a newer one, the running release again, another platform's package, a
 // signature that names no release, or a package over plain http from beyond this machine.
+// What is beside the install root, links described as links ("-> target") and never entered.
+Tree beside(const fs::path& folder) {
+  Tree tree;
+  for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it) {
+    const auto rel = it->path().lexically_relative(folder).string();
+    if (it->is_symlink())
+      tree[rel] = "-> " + fs::read_symlink(it->path()).string();
+    else
+      tree[rel] = it->is_directory() ? "/" : slurp(it->path());
+  }
+  return tree;
+}
+
+TEST_F(UpdaterInstall, TheNextStartRemovesOurLeftoversOnlyAndNeverThroughALink) {
+  const auto outside = root / "outside";
+  spill(outside / "keep.txt", "not ours");
+  const std::vector<std::string> ours = {".quorix-previous-0123456789abcdef", ".quorix-previous-fedcba9876543210"};
+  for (const auto& name : ours) {
+    spill(programs() / name / "bin/quorix-launcher", "launcher 1.1.5");
+    fs::create_directory_symlink(outside, programs() / name / "bin/folder-link");
+    fs::create_symlink(outside / "keep.txt", programs() / name / "file-link");
+  }
+  for (const char* name : {".quorix-previous-0123456789abcde", ".quorix-previous-0123456789ABCDEF",
+                           ".quorix-previous-0123456789abcdeg", ".quorix-previous-0123456789abcdef.old",
+                           "quorix-previous-0123456789abcdef", ".other-previous-0123456789abcdef",
+                           ".quorix-update-0123456789abcdef"})
+    spill(programs() / name / "keep.txt", "not ours");
+  fs::create_directory_symlink(outside, programs() / ".quorix-previous-aaaaaaaaaaaaaaaa");
+  spill(programs() / ".quorix-previous-bbbbbbbbbbbbbbbb", "a file with our name");
+  Tree expected = beside(programs());
+  for (const auto& name : ours)
+    std::erase_if(expected, [&](const auto& e) { return e.first == name || e.first.starts_with(name + "/"); });
+  const Tree outside_before = beside(outside);
+
+  updater::remove_update_leftovers(config);
+  EXPECT_EQ(beside(programs()), expected);
+  EXPECT_EQ(beside(outside), outside_before);
+
+  config.install_root.clear();
+  updater::remove_update_leftovers(config);
+  EXPECT_EQ(beside(programs()), expected) << "no install root, nothing to clear";
+}
+
 TEST_F(UpdaterInstall, RefusesWhatTheSignatureDoesNotVouchForLeavingTheInstallAsItWas) {
   struct Case {
     const char* name;

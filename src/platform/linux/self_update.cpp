@@ -11,7 +11,8 @@ namespace quorix::platform {
 
 const char* update_package_platform() { return "linux-x86_64"; }
 
-std::expected<void, std::string> exchange_folders(const std::filesystem::path& a, const std::filesystem::path& b) {
+// One exchange of the two folders: the staging path then holds the previous tree.
+std::expected<void, std::string> install_update_tree(const std::filesystem::path& a, const std::filesystem::path& b) {
   if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0) return {};
   const int err = errno;
   if (err != EINVAL && err != ENOSYS) return std::unexpected(files::system_error_text(err));
