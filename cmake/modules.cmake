@@ -1,5 +1,4 @@
 # One static library per folder of src/, each seeing only the headers of what it links.
-include(${CMAKE_CURRENT_LIST_DIR}/precompiled_headers.cmake)
 
 set(QUORIX_MODULE_INCLUDE_ROOT ${CMAKE_BINARY_DIR}/modules)
 
@@ -41,7 +40,6 @@ function(quorix_module name)
   if(sources)
     add_library(${target} STATIC ${sources})
     target_link_libraries(${target} PUBLIC ${M_LINKS})
-    quorix_module_precompile(${target})
   else()
     add_library(${target} INTERFACE)
     target_link_libraries(${target} INTERFACE ${M_LINKS})
@@ -55,14 +53,4 @@ function(quorix_commands subsystem)
   set(target quorix_${subsystem}_commands)
   add_library(${target} STATIC ${PROJECT_SOURCE_DIR}/src/${subsystem}/commands.cpp)
   target_link_libraries(${target} PUBLIC quorix_${subsystem} quorix_bridge)
-  quorix_module_precompile(${target})
-endfunction()
-
-# quorix_base, the root of the graph, owns the precompiled headers that every module reuses.
-function(quorix_module_precompile target)
-  if(target STREQUAL "quorix_base")
-    quorix_precompile(${target})
-  else()
-    quorix_precompile(${target} OWNER quorix_base)
-  endif()
 endfunction()

@@ -1,28 +1,27 @@
-# Precompiled headers. Most of a translation unit's compile time here goes to parsing the same
-# standard library and nlohmann-json headers (and GoogleTest's in the tests) again and again:
-# each of these sets is parsed once per build, and every library of a set reuses it.
+# Precompiled headers for the test programs. Every test source parses GoogleTest, nlohmann-json
+# and the same standard headers, which take most of its compile time when parsed again each time.
+# The product's sources are left alone: few of them include GoogleTest, many not even
+# nlohmann-json, and loading a precompiled header of this size costs a light source more than
+# parsing what it includes.
 #
-# Only third-party and standard headers go in: the module graph's include directories and the
-# include rules of scripts/check-includes see the same project and system includes as without.
-# With ccache, the sloppiness `pch_defines,time_macros` lets it cache these compiles
-# (scripts/test sets it for its builds); without it ccache compiles them uncached, still right.
-option(QUORIX_PCH "Precompile the widely used standard and third-party headers" ON)
+# Only third-party and standard headers go in, so what a source must include itself is the same
+# with and without them. With ccache, the sloppiness `pch_defines,time_macros` lets it cache the
+# compiles that use them (scripts/test sets it); without it they are compiled uncached.
+option(QUORIX_PCH "Precompile the headers that every test source parses" ON)
 
-set(QUORIX_PCH_HEADERS
+set(QUORIX_TEST_PCH_HEADERS
   <algorithm> <array> <atomic> <chrono> <cstdint> <expected> <filesystem> <fstream> <functional> <map>
   <memory> <mutex> <optional> <string> <string_view> <thread> <utility> <vector>
-  <nlohmann/json.hpp>)
+  <nlohmann/json.hpp> <gtest/gtest.h>)
 
-# quorix_precompile(target [OWNER owner]): `target` uses the precompiled headers of `owner`, which
-# has the same compile options. Without OWNER, `target` becomes the owner of the common set.
-function(quorix_precompile target)
-  cmake_parse_arguments(P "" "OWNER" "HEADERS" ${ARGN})
+# quorix_test_precompile(owner [program…]): `owner` (the test support library) precompiles the
+# headers; each program, built with the same options, reuses them.
+function(quorix_test_precompile owner)
   if(NOT QUORIX_PCH)
     return()
   endif()
-  if(P_OWNER)
-    target_precompile_headers(${target} REUSE_FROM ${P_OWNER})
-  else()
-    target_precompile_headers(${target} PRIVATE ${QUORIX_PCH_HEADERS} ${P_HEADERS})
-  endif()
+  target_precompile_headers(${owner} PRIVATE ${QUORIX_TEST_PCH_HEADERS})
+  foreach(program ${ARGN})
+    target_precompile_headers(${program} REUSE_FROM ${owner})
+  endforeach()
 endfunction()
