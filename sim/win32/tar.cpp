@@ -1,6 +1,7 @@
 // Stand-in for Windows' own tar (bsdtar), which Wine lacks: the launcher's calls
 // `tar -xf ARCHIVE -C FOLDER` and `tar -x --no-same-owner --no-same-permissions -f ARCHIVE
-// -C FOLDER` on ZIP archives whose entries are stored or deflated. Names are UTF-8.
+// -C FOLDER` on ZIP archives whose entries are stored or deflated (games), and on gzipped
+// ustar archives of plain files and folders (update packages). Names are UTF-8.
 //
 // Like bsdtar by default it refuses absolute names, drive letters and ".." components;
 // unlike bsdtar, which skips such an entry and unpacks the rest, it refuses the whole
@@ -14,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "console.hpp"
 
@@ -220,6 +222,99 @@ void unpack(const File& archive, std::uint64_t archive_size, const Entry& e, Out
   if (crc != e.crc) throw Failure{e.name + ": ZIP bad CRC"};
 }
 
+// A gzipped tar archive, whole in memory: update packages are small, and this bounds them.
+constexpr std::uint64_t max_tar_size = 256ull << 20;
+
+bool gzipped(const File& f, std::uint64_t file_size) {
+  unsigned char magic[2];
+  if (file_size < sizeof magic) return false;
+  read_at(f, 0, magic, sizeof magic);
+  return magic[0] == 0x1f && magic[1] == 0x8b;
+}
+
+std::string gunzip(const File& f, std::uint64_t file_size) {
+  if (file_size > max_tar_size) throw Failure{"Archive too large"};
+  std::string packed(static_cast<std::size_t>(file_size), '\0');
+  read_at(f, 0, packed.data(), packed.size());
+  z_stream z{};
+  if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) throw Failure{"inflate unavailable"};
+  const std::unique_ptr<z_stream, int (*)(z_stream*)> ending(&z, inflateEnd);
+  z.next_in = reinterpret_cast<unsigned char*>(packed.data());
+  z.avail_in = static_cast<uInt>(packed.size());
+  std::string out;
+  std::array<unsigned char, 1 << 16> chunk{};
+  int status = Z_OK;
+  while (status != Z_STREAM_END) {
+    z.next_out = chunk.data();
+    z.avail_out = static_cast<uInt>(chunk.size());
+    status = inflate(&z, Z_NO_FLUSH);
+    if (status != Z_OK && status != Z_STREAM_END) throw Failure{"Damaged gzip data"};
+    if (status == Z_OK && z.avail_out == chunk.size()) throw Failure{"Truncated gzip archive"};
+    out.append(reinterpret_cast<const char*>(chunk.data()), chunk.size() - z.avail_out);
+    if (out.size() > max_tar_size) throw Failure{"Archive too large"};
+  }
+  return out;
+}
+
+struct TarEntry {
+  std::string name;
+  bool folder = false;
+  std::string_view content;
+};
+
+std::uint64_t octal(std::string_view field) {
+  std::uint64_t value = 0;
+  std::size_t i = 0;
+  while (i < field.size() && field[i] == ' ') ++i;
+  for (; i < field.size() && field[i] >= '0' && field[i] <= '7'; ++i) {
+    if (value > (max_tar_size << 3)) throw Failure{"Damaged tar header"};
+    value = value * 8 + static_cast<std::uint64_t>(field[i] - '0');
+  }
+  if (i < field.size() && field[i] != ' ' && field[i] != '\0') throw Failure{"Damaged tar header"};
+  return value;
+}
+
+std::string text_field(std::string_view header, std::size_t at, std::size_t size) {
+  const auto field = header.substr(at, size);
+  return std::string(field.substr(0, field.find('\0')));
+}
+
+// The entries of a ustar archive: plain files and folders only; a header whose checksum
+// fails, a link, a device or an extended header refuses the whole archive.
+std::vector<TarEntry> tar_entries(const std::string& data) {
+  constexpr std::size_t block = 512;
+  std::vector<TarEntry> entries;
+  std::size_t at = 0;
+  while (true) {
+    if (at + block > data.size()) throw Failure{"Truncated tar archive"};
+    const std::string_view header(data.data() + at, block);
+    if (header.find_first_not_of('\0') == std::string_view::npos) break;
+    std::uint64_t sum = 0;
+    for (std::size_t i = 0; i < block; ++i) sum += (i >= 148 && i < 156) ? ' ' : static_cast<unsigned char>(header[i]);
+    if (sum != octal(header.substr(148, 8))) throw Failure{"Damaged tar header"};
+    TarEntry e;
+    e.name = text_field(header, 0, 100);
+    if (header.substr(257, 5) == "ustar")
+      if (auto prefix = text_field(header, 345, 155); !prefix.empty()) e.name = prefix + "/" + e.name;
+    const std::uint64_t size = octal(header.substr(124, 12));
+    const char type = header[156];
+    at += block;
+    if (size > data.size() - at) throw Failure{"Truncated tar archive"};
+    if (type == '5') {
+      e.folder = true;
+    } else if (type == '0' || type == '\0') {
+      e.content = std::string_view(data).substr(at, static_cast<std::size_t>(size));
+    } else if (type == '1' || type == '2') {
+      throw Failure{e.name + ": Links are not supported"};
+    } else {
+      throw Failure{e.name + ": Unsupported tar entry type"};
+    }
+    at += static_cast<std::size_t>((size + block - 1) / block * block);
+    entries.push_back(std::move(e));
+  }
+  return entries;
+}
+
 struct Request {
   std::string archive, folder;
 };
@@ -249,6 +344,28 @@ Request parse(const std::vector<std::string>& args) {
   return r;
 }
 
+// The folders of `parts` below `root` made as needed; the full path of the last part.
+std::wstring place(const std::wstring& root, const std::vector<std::wstring>& parts, bool folder) {
+  std::wstring path = root;
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    path += L'\\' + parts[k];
+    if (k + 1 < parts.size() || folder) enter_folder(path);
+  }
+  return path;
+}
+
+void extract_tar(const std::wstring& root, const std::string& data) {
+  const auto entries = tar_entries(data);
+  std::vector<std::vector<std::wstring>> names;
+  for (const auto& e : entries) names.push_back(components(e.name));
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const std::wstring path = place(root, names[i], entries[i].folder);
+    if (entries[i].folder || names[i].empty()) continue;
+    Output out(path);
+    out.write(reinterpret_cast<const unsigned char*>(entries[i].content.data()), entries[i].content.size());
+  }
+}
+
 void extract(const Request& r) {
   const std::wstring root = r.folder.empty() ? L"." : wide(r.folder);
   const DWORD attributes = ::GetFileAttributesW(root.c_str());
@@ -261,18 +378,14 @@ void extract(const Request& r) {
   if (!::GetFileSizeEx(archive.h, &size)) throw Failure{"Error reading archive: " + r.archive};
   const auto archive_size = static_cast<std::uint64_t>(size.QuadPart);
 
+  if (gzipped(archive, archive_size)) return extract_tar(root, gunzip(archive, archive_size));
   const auto entries = directory(archive, archive_size);
   std::vector<std::vector<std::wstring>> names;
   for (const auto& e : entries) names.push_back(components(e.name));
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    std::wstring path = root;
     const bool folder = entries[i].name.ends_with('/') || entries[i].name.ends_with('\\');
-    const auto& parts = names[i];
-    for (std::size_t k = 0; k < parts.size(); ++k) {
-      path += L'\\' + parts[k];
-      if (k + 1 < parts.size() || folder) enter_folder(path);
-    }
-    if (folder || parts.empty()) continue;
+    const std::wstring path = place(root, names[i], folder);
+    if (folder || names[i].empty()) continue;
     Output out(path);
     unpack(archive, archive_size, entries[i], out);
   }

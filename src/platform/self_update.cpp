@@ -40,8 +40,7 @@ void remove_update_leftovers(const fs::path& root) {
   for (fs::directory_iterator it(folder.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code type;
     // symlink_status: a link with our name is judged as a link, never as its target.
-    if (!is_unique_name(utf8_name(it->path()), prefix, "") || it->is_symlink(type) || !it->is_directory(type))
-      continue;
+    if (!is_unique_name(utf8_name(it->path()), prefix, "") || it->is_symlink(type) || !it->is_directory(type)) continue;
     leftovers.push_back(it->path());
   }
   for (const auto& leftover : leftovers) {

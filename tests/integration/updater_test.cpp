@@ -537,10 +537,10 @@ TEST_F(UpdaterInstall, TheNextStartRemovesOurLeftoversOnlyAndNeverThroughALink) 
     fs::create_directory_symlink(outside, programs() / name / "bin/folder-link");
     fs::create_symlink(outside / "keep.txt", programs() / name / "file-link");
   }
-  for (const char* name : {".quorix-previous-0123456789abcde", ".quorix-previous-0123456789ABCDEF",
-                           ".quorix-previous-0123456789abcdeg", ".quorix-previous-0123456789abcdef.old",
-                           "quorix-previous-0123456789abcdef", ".other-previous-0123456789abcdef",
-                           ".quorix-update-0123456789abcdef"})
+  for (const char* name :
+       {".quorix-previous-0123456789abcde", ".quorix-previous-0123456789ABCDEF", ".quorix-previous-0123456789abcdeg",
+        ".quorix-previous-0123456789abcdef.old", "quorix-previous-0123456789abcdef", ".other-previous-0123456789abcdef",
+        ".quorix-update-0123456789abcdef"})
     spill(programs() / name / "keep.txt", "not ours");
   fs::create_directory_symlink(outside, programs() / ".quorix-previous-aaaaaaaaaaaaaaaa");
   spill(programs() / ".quorix-previous-bbbbbbbbbbbbbbbb", "a file with our name");

@@ -78,7 +78,17 @@ TEST_F(WindowsUpdater, AGenuinePackageTakesThePlaceOfTheInstalledFiles) {
   ASSERT_TRUE(installed) << installed.error();
   EXPECT_EQ(snapshot(install_root()),
             (Tree{{"bin", "/"}, {"bin/VERSION", "quorix-launcher 1.2.0\n"}, {"index.html", "<p>1.2.0</p>\n"}}));
-  EXPECT_EQ(snapshot(programs()).size(), 4u) << "nothing left beside the install root";
+  // The previous tree, whose program may still run, waits beside the root for the next start.
+  Tree beside;
+  for (const auto& [path, content] : snapshot(programs()))
+    if (!path.starts_with("quorix/")) beside[path.substr(0, path.find('/'))] = "";
+  ASSERT_EQ(beside.size(), 2u) << "the install root and one folder of the previous tree";
+  beside.erase("quorix");
+  const std::string previous = beside.begin()->first;
+  EXPECT_TRUE(previous.starts_with(".quorix-previous-")) << previous;
+  EXPECT_EQ(read(programs() / previous / "bin" / "quorix-launcher.exe"), "launcher 1.1.6");
+  updater::remove_update_leftovers(config);
+  EXPECT_EQ(snapshot(programs()).size(), 4u) << "nothing left beside the install root after the next start";
 }
 
 TEST_F(WindowsUpdater, ATamperedOrForeignPackageIsRefusedAndTheInstallStaysAsItWas) {

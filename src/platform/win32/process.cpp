@@ -193,9 +193,8 @@ std::expected<PROCESS_INFORMATION, std::string> create_process(
   std::wstring folder = working_dir ? working_dir->wstring() : std::wstring();
   PROCESS_INFORMATION pi{};
   if (!::CreateProcessW(application.empty() ? nullptr : application.c_str(), line.data(), nullptr, nullptr,
-                        handles ? TRUE : FALSE, flags,
-                        env.empty() ? nullptr : env.data(), folder.empty() ? nullptr : folder.c_str(),
-                        &info.StartupInfo, &pi))
+                        handles ? TRUE : FALSE, flags, env.empty() ? nullptr : env.data(),
+                        folder.empty() ? nullptr : folder.c_str(), &info.StartupInfo, &pi))
     return std::unexpected(win32::last_error_text());
   return pi;
 }
