@@ -1,6 +1,7 @@
 #pragma once
 // This process's environment variables.
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,10 @@ namespace quorix::platform::environment {
 
 // Every variable as "NAME=value", in UTF-8 and in the system's order.
 std::vector<std::string> entries();
+
+// Calls `visit` with each variable as "NAME=value", in UTF-8 and in the system's order, until
+// it returns false, without copying the whole environment. An entry lives only for its call.
+void visit_entries(const std::function<bool(std::string_view)>& visit);
 
 // Looks a variable up among entries of the form "NAME=value" the way Windows does: the
 // name is compared without regard to ASCII case. An exact-case match wins when several

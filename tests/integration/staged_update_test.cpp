@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "event_log.hpp"
@@ -148,11 +149,19 @@ TEST_F(StagedUpdate, TheExchangeSwapsBothFoldersAndNoReaderEverFindsThePlaceEmpt
       ++reads;
     }
   });
-  for (int i = 0; i < 2000; ++i) ASSERT_TRUE(quorix::platform::exchange_folders(staged, installed).has_value());
+  // On a busy machine the reader may not run at all while a fixed number of swaps go by:
+  // the swaps start once it reads, and go on in pairs until it has read during them.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (reads == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  const int reads_before = reads;
+  for (int i = 0; i < 2000 || (reads - reads_before < 100 && std::chrono::steady_clock::now() < deadline); i += 2) {
+    ASSERT_TRUE(quorix::platform::exchange_folders(staged, installed).has_value());
+    ASSERT_TRUE(quorix::platform::exchange_folders(staged, installed).has_value());
+  }
   done = true;
   reader.join();
   EXPECT_EQ(misses, 0) << "of " << reads << " reads";
-  EXPECT_GT(reads, 0);
+  EXPECT_GE(reads - reads_before, 100) << "reads while the folders swapped";
   EXPECT_EQ(read(installed / "game.json"), "new");
 
   auto missing = quorix::platform::exchange_folders(games_folder() / ".neon.staging-ffffffffffffffff", installed);

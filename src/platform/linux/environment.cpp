@@ -15,6 +15,11 @@ std::vector<std::string> entries() {
   return out;
 }
 
+void visit_entries(const std::function<bool(std::string_view)>& visit) {
+  for (char** e = environ; e && *e; ++e)
+    if (!visit(*e)) return;
+}
+
 std::expected<void, std::string> set(const std::string& name, const std::string& value) {
   if (name.find('\0') != std::string::npos || value.find('\0') != std::string::npos)
     return std::unexpected(files::system_error_text(EINVAL));

@@ -1,8 +1,9 @@
 #include "platform/http.hpp"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
-#include <mutex>
+#include <type_traits>
 
 #include "platform/http_common.hpp"
 
@@ -17,8 +18,59 @@ constexpr long chunk_bytes = 256 * 1024;
 // pace (and the progress shown) even.
 constexpr long limited_chunk_bytes = 16 * 1024;
 
+// libcurl and the dozen libraries it brings (TLS, LDAP, SSH, RTMP, ...) are loaded with the
+// first download, not at start: most runs download nothing, and each library loaded at start
+// costs start-up time and memory in the window's process. Only the declarations come from the
+// headers; the functions are found at run time.
+constexpr const char* curl_soname = "libcurl.so.4";
+constexpr const char* no_library = "impossible de charger libcurl : ";
+
+struct Curl {
+  decltype(&curl_easy_init) easy_init = nullptr;
+  decltype(&curl_easy_setopt) easy_setopt = nullptr;
+  decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+  decltype(&curl_easy_perform) easy_perform = nullptr;
+  decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+  decltype(&curl_easy_strerror) easy_strerror = nullptr;
+  decltype(&curl_slist_append) slist_append = nullptr;
+  decltype(&curl_slist_free_all) slist_free_all = nullptr;
+};
+
+std::expected<Curl, std::string> load_curl() {
+  // Never unloaded: the process keeps it from the first download on.
+  void* module = ::dlopen(curl_soname, RTLD_NOW | RTLD_LOCAL);
+  if (!module) return std::unexpected(no_library + std::string(::dlerror()));
+  Curl c;
+  const char* missing = nullptr;
+  auto bind = [&](auto& function, const char* name) {
+    function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(module, name));
+    if (!function && !missing) missing = name;
+  };
+  decltype(&curl_global_init) global_init = nullptr;
+  bind(global_init, "curl_global_init");
+  bind(c.easy_init, "curl_easy_init");
+  bind(c.easy_setopt, "curl_easy_setopt");
+  bind(c.easy_getinfo, "curl_easy_getinfo");
+  bind(c.easy_perform, "curl_easy_perform");
+  bind(c.easy_cleanup, "curl_easy_cleanup");
+  bind(c.easy_strerror, "curl_easy_strerror");
+  bind(c.slist_append, "curl_slist_append");
+  bind(c.slist_free_all, "curl_slist_free_all");
+  if (missing) return std::unexpected(no_library + std::string(missing));
+  if (global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+    return std::unexpected(no_library + std::string("curl_global_init"));
+  return c;
+}
+
+const std::expected<Curl, std::string>& curl() {
+  static const std::expected<Curl, std::string> loaded = load_curl();
+  return loaded;
+}
+
 struct Transfer {
-  Transfer(const Request& r, const Sink& s, const Progress& p, CURL* c) : request(r), sink(s), progress(p), curl(c) {}
+  Transfer(const Curl& l, const Request& r, const Sink& s, const Progress& p, CURL* c)
+      : lib(l), request(r), sink(s), progress(p), curl(c) {}
+  const Curl& lib;
   const Request& request;
   const Sink& sink;
   const Progress& progress;
@@ -51,17 +103,17 @@ std::string header_value(std::string_view line, std::string_view name) {
   return value.size() <= max_disposition_bytes ? std::string(value) : std::string();
 }
 
-Head read_head(CURL* curl) {
+Head read_head(const Curl& lib, CURL* curl) {
   Head head;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &head.status);
+  lib.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &head.status);
   curl_off_t length = -1;
-  curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+  lib.easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
   if (length >= 0) head.length = static_cast<std::uint64_t>(length);
   return head;
 }
 
 Head answer_head(const Transfer& t) {
-  Head head = read_head(t.curl);
+  Head head = read_head(t.lib, t.curl);
   head.content_disposition = t.disposition;
   head.etag = safe_validator(t.etag);
   head.last_modified = safe_validator(t.last_modified);
@@ -152,50 +204,51 @@ int on_tick(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 std::expected<Head, Error> get(const Request& request, const Sink& sink, const Progress& progress) {
   if (auto refused = refuse_address(request.url)) return std::unexpected(*refused);
-  static std::once_flag curl_ready;
-  std::call_once(curl_ready, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  const auto& loaded = curl();
+  if (!loaded) return std::unexpected(Error{Failure::request, loaded.error()});
+  const Curl& lib = *loaded;
 
-  CURL* curl = curl_easy_init();
+  CURL* curl = lib.easy_init();
   if (!curl) return std::unexpected(Error{Failure::request, no_client});
-  Transfer t(request, sink, progress, curl);
+  Transfer t(lib, request, sink, progress, curl);
   char error_buffer[CURL_ERROR_SIZE] = {};
 
-  curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, is_https(request.url) ? "https" : "http,https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(request.max_redirects));
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connect_timeout.count()));
-  curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, request.max_bytes_per_second ? limited_chunk_bytes : chunk_bytes);
-  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
-  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_tick);
-  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
+  lib.easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+  lib.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  lib.easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, is_https(request.url) ? "https" : "http,https");
+  lib.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  lib.easy_setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(request.max_redirects));
+  lib.easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  lib.easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  lib.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  lib.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connect_timeout.count()));
+  lib.easy_setopt(curl, CURLOPT_BUFFERSIZE, request.max_bytes_per_second ? limited_chunk_bytes : chunk_bytes);
+  lib.easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
+  lib.easy_setopt(curl, CURLOPT_HEADERDATA, &t);
+  lib.easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
+  lib.easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+  lib.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  lib.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_tick);
+  lib.easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+  lib.easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
   const std::string range = request.resume_from ? std::to_string(*request.resume_from) + "-" : std::string();
-  if (request.resume_from) curl_easy_setopt(curl, CURLOPT_RANGE, range.c_str());
+  if (request.resume_from) lib.easy_setopt(curl, CURLOPT_RANGE, range.c_str());
   curl_slist* headers = nullptr;
   if (request.resume_from && !safe_validator(request.if_range).empty()) {
-    headers = curl_slist_append(nullptr, ("If-Range: " + request.if_range).c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    headers = lib.slist_append(nullptr, ("If-Range: " + request.if_range).c_str());
+    lib.easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   }
 
-  const CURLcode rc = curl_easy_perform(curl);
+  const CURLcode rc = lib.easy_perform(curl);
   if (rc == CURLE_OK && !t.head) t.head = answer_head(t);
-  curl_easy_cleanup(curl);
-  if (headers) curl_slist_free_all(headers);
+  lib.easy_cleanup(curl);
+  if (headers) lib.slist_free_all(headers);
 
   if (t.error) return std::unexpected(std::move(*t.error));
   if (rc != CURLE_OK) {
     const bool answered = t.head.has_value();
     return std::unexpected(Error{answered ? Failure::body : Failure::request,
-                                 error_buffer[0] ? std::string(error_buffer) : curl_easy_strerror(rc), answered});
+                                 error_buffer[0] ? std::string(error_buffer) : lib.easy_strerror(rc), answered});
   }
   if (!ok_status(t.head->status)) return std::unexpected(status_failure(t.head->status, request.url));
   return *t.head;

@@ -18,6 +18,14 @@ std::vector<std::string> entries() {
   return out;
 }
 
+void visit_entries(const std::function<bool(std::string_view)>& visit) {
+  wchar_t* block = ::GetEnvironmentStringsW();
+  if (!block) return;
+  for (const wchar_t* e = block; *e; e += std::wcslen(e) + 1)
+    if (!visit(win32::narrow(e))) break;
+  ::FreeEnvironmentStringsW(block);
+}
+
 std::expected<void, std::string> set(const std::string& name, const std::string& value) {
   if (name.empty() || name.find_first_of(std::string_view("=\0", 2)) != std::string::npos ||
       value.find('\0') != std::string::npos)
