@@ -235,22 +235,23 @@ class DesktopShell : public platform::WindowHost, public std::enable_shared_from
       webkit_script_message_reply_return_error_message(reply, "malformed message");
       return TRUE;
     }
-    shell->handle(message, std::make_shared<PageResponder>(ctx->view, reply, jsc_value_get_context(value)));
+    shell->handle(std::move(message), std::make_shared<PageResponder>(ctx->view, reply, jsc_value_get_context(value)));
     return TRUE;
   }
 
-  void handle(const json& m, const std::shared_ptr<PageResponder>& reply) {
-    const std::string kind = m["kind"];
-    if (kind == "invoke") return invoke(m, reply);
+  void handle(json m, const std::shared_ptr<PageResponder>& reply) {
+    const std::string& kind = m["kind"].get_ref<const std::string&>();
+    if (kind == "invoke") return invoke(std::move(m), reply);
     const RequestHandler* handler = requests_.find(kind);
     if (!handler) return reply->reject("unknown request " + kind);
     (*handler)(m, reply);
   }
 
-  void invoke(const json& m, const std::shared_ptr<PageResponder>& reply) {
-    std::string name = m.value("name", "");
-    json args = m.contains("args") ? m["args"] : json::object();
-    dispatcher_.dispatch(name, std::move(args), [reply](bridge::Result r) {
+  // The message is the call's own: its arguments are moved on, not copied.
+  void invoke(json m, const std::shared_ptr<PageResponder>& reply) {
+    const std::string name = m.value("name", "");
+    auto args = m.find("args");
+    dispatcher_.dispatch(name, args != m.end() ? std::move(*args) : json::object(), [reply](bridge::Result r) {
       if (!r) return reply->reject(r.error());
       if (auto* raw = std::get_if<bridge::RawBytes>(&*r)) {
         ordered_json wrapped;
