@@ -9,20 +9,20 @@
 
 namespace {
 
-namespace http = quorix::platform::http;
+namespace platform_http = quorix::platform::http;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 struct Outcome {
-  std::expected<http::Head, http::Error> result;
+  std::expected<platform_http::Head, platform_http::Error> result;
   std::string body;
   std::chrono::milliseconds took;
 };
 
-Outcome fetch(const http::Request& request) {
-  Outcome o{std::unexpected(http::Error{http::Failure::request, ""}), "", 0ms};
+Outcome fetch(const platform_http::Request& request) {
+  Outcome o{std::unexpected(platform_http::Error{platform_http::Failure::request, ""}), "", 0ms};
   const auto start = Clock::now();
-  o.result = http::get(request, [&](std::string_view chunk) -> std::optional<std::string> {
+  o.result = platform_http::get(request, [&](std::string_view chunk) -> std::optional<std::string> {
     o.body.append(chunk);
     return std::nullopt;
   });
@@ -46,7 +46,7 @@ TEST_F(HttpClient, FollowsRedirectsWithinTheirLimitAndOnlyToHttp) {
   server.route("/ftp", redirect_to("ftp://127.0.0.1/file"));
   server.route("/file", redirect_to("file:///etc/passwd"));
 
-  http::Request followed(server.url("/a"));
+  platform_http::Request followed(server.url("/a"));
   auto ok = fetch(followed);
   ASSERT_TRUE(ok.result) << ok.result.error().message;
   EXPECT_EQ(ok.result->status, 200);
@@ -59,11 +59,11 @@ TEST_F(HttpClient, FollowsRedirectsWithinTheirLimitAndOnlyToHttp) {
   };
   const Case refused[] = {{server.url("/a"), 1}, {server.url("/ftp"), 10}, {server.url("/file"), 10}};
   for (const auto& c : refused) {
-    http::Request request(c.url);
+    platform_http::Request request(c.url);
     request.max_redirects = c.max_redirects;
     auto o = fetch(request);
     ASSERT_FALSE(o.result) << c.url;
-    EXPECT_EQ(o.result.error().failure, http::Failure::request) << c.url << ": " << o.result.error().message;
+    EXPECT_EQ(o.result.error().failure, platform_http::Failure::request) << c.url << ": " << o.result.error().message;
     EXPECT_FALSE(o.result.error().answered) << c.url;
     EXPECT_EQ(o.body, "") << c.url;
   }
@@ -71,18 +71,18 @@ TEST_F(HttpClient, FollowsRedirectsWithinTheirLimitAndOnlyToHttp) {
 
 TEST_F(HttpClient, RefusesAddressesOtherThanHttpBeforeConnecting) {
   for (const std::string url : {"file:///etc/passwd", "ftp://127.0.0.1/x", "gopher://127.0.0.1/", "/relative"}) {
-    auto o = fetch(http::Request(url));
+    auto o = fetch(platform_http::Request(url));
     ASSERT_FALSE(o.result) << url;
-    EXPECT_EQ(o.result.error().message, http::unsupported_address + url);
+    EXPECT_EQ(o.result.error().message, platform_http::unsupported_address + url);
     EXPECT_EQ(o.body, "");
   }
 }
 
 TEST_F(HttpClient, AnAnswerOutside2xxEndsBeforeItsBody) {
   server.route("/gone", {410, "the body of an error page"});
-  auto o = fetch(http::Request(server.url("/gone")));
+  auto o = fetch(platform_http::Request(server.url("/gone")));
   ASSERT_FALSE(o.result);
-  EXPECT_EQ(o.result.error().failure, http::Failure::status);
+  EXPECT_EQ(o.result.error().failure, platform_http::Failure::status);
   EXPECT_TRUE(o.result.error().answered);
   EXPECT_EQ(o.result.error().message, "Erreur HTTP 410 Gone pour " + server.url("/gone"));
   EXPECT_EQ(o.body, "");
@@ -91,11 +91,12 @@ TEST_F(HttpClient, AnAnswerOutside2xxEndsBeforeItsBody) {
 TEST_F(HttpClient, ASinkThatRefusesEndsTheTransferWithItsText) {
   server.route("/big", {200, "", true, "", 4 << 20});
   std::size_t chunks = 0;
-  auto r = http::get(http::Request(server.url("/big")), [&](std::string_view) -> std::optional<std::string> {
-    return ++chunks == 2 ? std::optional<std::string>("disque plein") : std::nullopt;
-  });
+  auto r = platform_http::get(platform_http::Request(server.url("/big")),
+                              [&](std::string_view) -> std::optional<std::string> {
+                                return ++chunks == 2 ? std::optional<std::string>("disque plein") : std::nullopt;
+                              });
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().failure, http::Failure::sink);
+  EXPECT_EQ(r.error().failure, platform_http::Failure::sink);
   EXPECT_EQ(r.error().message, "disque plein");
   EXPECT_EQ(chunks, 2u);
 }
@@ -111,7 +112,7 @@ TEST_F(HttpClient, AQuietServerIsGivenUpAfterTheStallTimeOutOrSooner) {
     std::chrono::milliseconds stall;
     std::optional<std::chrono::milliseconds> time_limit;
     bool cancel;
-    http::Failure failure;
+    platform_http::Failure failure;
     bool answered;
     std::string message;
   };
@@ -120,22 +121,28 @@ TEST_F(HttpClient, AQuietServerIsGivenUpAfterTheStallTimeOutOrSooner) {
        1000ms,
        {},
        false,
-       http::Failure::stalled,
+       platform_http::Failure::stalled,
        false,
        "Aucune donnée reçue pendant 1 s : transfert abandonné pour " + server.url("/quiet")},
       {"/half",
        1500ms,
        {},
        false,
-       http::Failure::stalled,
+       platform_http::Failure::stalled,
        true,
        "Aucune donnée reçue pendant 1500 ms : transfert abandonné pour " + server.url("/half")},
-      {"/half", 60'000ms, 1000ms, false, http::Failure::over_time, true,
+      {"/half", 60'000ms, 1000ms, false, platform_http::Failure::over_time, true,
        "Temps imparti écoulé après 1 s : transfert abandonné pour " + server.url("/half")},
-      {"/half", 60'000ms, {}, true, http::Failure::cancelled, true, "Transfert annulé pour " + server.url("/half")},
+      {"/half",
+       60'000ms,
+       {},
+       true,
+       platform_http::Failure::cancelled,
+       true,
+       "Transfert annulé pour " + server.url("/half")},
   };
   for (const auto& c : cases) {
-    http::Request request(server.url(c.path));
+    platform_http::Request request(server.url(c.path));
     request.stall_timeout = c.stall;
     request.time_limit = c.time_limit;
     request.cancel = &cancel;
@@ -168,11 +175,11 @@ TEST_F(HttpClient, ABandwidthLimitHoldsOverTheWholeBody) {
   constexpr std::size_t size = 192 * 1024;
   constexpr std::uint64_t limit = 128 * 1024;
   server.route("/big", {200, "", true, "", size});
-  const auto free = fetch(http::Request(server.url("/big")));
+  const auto free = fetch(platform_http::Request(server.url("/big")));
   ASSERT_TRUE(free.result.has_value());
   ASSERT_EQ(free.body.size(), size);
 
-  http::Request limited(server.url("/big"));
+  platform_http::Request limited(server.url("/big"));
   limited.max_bytes_per_second = limit;
   const auto held = fetch(limited);
   ASSERT_TRUE(held.result.has_value());
@@ -185,13 +192,13 @@ TEST_F(HttpClient, ABandwidthLimitHoldsOverTheWholeBody) {
 TEST(HttpClientSettings, TheStallTimeOutIsASetting) {
   quorix::test::ScopedEnv env;
   env.unset("QUORIX_HTTP_STALL_TIMEOUT_MS");
-  EXPECT_EQ(http::default_stall_timeout(), 60'000ms);
+  EXPECT_EQ(platform_http::default_stall_timeout(), 60'000ms);
   env.set("QUORIX_HTTP_STALL_TIMEOUT_MS", "750");
-  EXPECT_EQ(http::default_stall_timeout(), 750ms);
-  EXPECT_EQ(http::Request("http://x/").stall_timeout, 750ms);
+  EXPECT_EQ(platform_http::default_stall_timeout(), 750ms);
+  EXPECT_EQ(platform_http::Request("http://x/").stall_timeout, 750ms);
   for (const char* bad : {"", "0", "-5", "12s", "abc"}) {
     env.set("QUORIX_HTTP_STALL_TIMEOUT_MS", bad);
-    EXPECT_EQ(http::default_stall_timeout(), 60'000ms) << bad;
+    EXPECT_EQ(platform_http::default_stall_timeout(), 60'000ms) << bad;
   }
 }
 

@@ -19,7 +19,9 @@ namespace vr = quorix::vr;
 
 constexpr const char* right_hand = "TrackerRole_Handed,TrackedControllerRole_RightHand";
 
-json tracker(int index, const std::string& serial) { return {{"index", index}, {"class", 3}, {"serial", serial}}; }
+json roles_tracker(int index, const std::string& serial) {
+  return {{"index", index}, {"class", 3}, {"serial", serial}};
+}
 
 class VrRoles : public quorix::test::VrSandbox {
  protected:
@@ -109,10 +111,12 @@ TEST_F(VrRoles, UnreadableFilesAreNeverReplacedByLess) {
 TEST_F(VrRoles, LoopGivesNewTrackersFreeOrRememberedRoles) {
   write(data_folder() / "tracker_roles.json", R"({"LHR-B": "TrackerRole_Waist", "LHR-C": "TrackerRole_LeftFoot"})");
   write(settings_file(), R"({"trackers": {"/devices/htc/vive_trackerLHR-HELD": "TrackerRole_LeftFoot"}})");
-  json off = tracker(4, "LHR-OFF");
+  json off = roles_tracker(4, "LHR-OFF");
   off["connected"] = false;
   scene({{"chaperone_calibration", 1},
-         {"devices", {tracker(1, "LHR-A"), tracker(2, "LHR-B"), tracker(3, "LHR-C"), tracker(5, "LHR-HELD"), off}}});
+         {"devices",
+          {roles_tracker(1, "LHR-A"), roles_tracker(2, "LHR-B"), roles_tracker(3, "LHR-C"),
+           roles_tracker(5, "LHR-HELD"), off}}});
   start_vrserver();
   EventLog events;
   vr::start_tracker_loop();
@@ -132,7 +136,7 @@ TEST_F(VrRoles, LoopGivesNewTrackersFreeOrRememberedRoles) {
 TEST_F(VrRoles, LoopStreamsTrackersAndReportsSteamVrDown) {
   scene({{"chaperone_calibration", 1},
          {"devices",
-          {tracker(1, "LHR-A"), {{"index", 2}, {"class", 4}, {"serial", "LHB-1"}, {"model", "Valve SR Imp"}}}}});
+          {roles_tracker(1, "LHR-A"), {{"index", 2}, {"class", 4}, {"serial", "LHB-1"}, {"model", "Valve SR Imp"}}}}});
   write(settings_file(), R"({"trackers": {"/devices/htc/vive_trackerLHR-A": "TrackerRole_Waist"}})");
   start_vrserver();
   EventLog events;

@@ -5,12 +5,11 @@
 
 namespace {
 
-struct Case {
-  const char* input;
-  const char* expected;
-};
-
 TEST(PathExpansion, ReplacesKnownNamesAndLeavesTheRest) {
+  struct Case {
+    const char* input;
+    const char* expected;
+  };
   quorix::test::ScopedEnv env;
   env.set("QX_BASE", "C:\\Users\\kiosk\\AppData\\Local");
   env.set("QX_A", "%QX_B%");

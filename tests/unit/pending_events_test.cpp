@@ -28,13 +28,12 @@ std::vector<std::string> pass_through(const std::vector<Event>& events) {
   return pending.take();
 }
 
-struct Case {
-  const char* what;
-  std::vector<Event> events;
-  std::vector<std::string> delivered;
-};
-
 TEST(PendingEvents, KeepsTheNewestProgressOfEachDownloadAndEveryOtherEventInOrder) {
+  struct Case {
+    const char* what;
+    std::vector<Event> events;
+    std::vector<std::string> delivered;
+  };
   const std::vector<Case> cases = {
       {"a burst of one download's progress leaves its last report",
        {{"download_progress", "a", 1}, {"download_progress", "a", 2}, {"download_progress", "a", 3}},

@@ -5,13 +5,13 @@
 
 namespace {
 
-struct Case {
+struct TrimCase {
   const char* input;
   const char* expected;
 };
 
 TEST(TextTrim, StripsAsciiAndUnicodeWhiteSpaceAtBothEndsOnly) {
-  const Case cases[] = {
+  const TrimCase cases[] = {
       {"", ""},
       {" \t\r\n\v\f", ""},
       {"\xC2\xA0"
@@ -51,19 +51,19 @@ TEST(TextTrim, StripsAsciiAndUnicodeWhiteSpaceAtBothEndsOnly) {
 
 TEST(TextTrim, FlagFilesWithUnicodeWhiteSpaceReadAsTheirDigit) {
   using quorix::settings::Flag;
-  const Case cases[] = {{"\xC2\xA0"
-                         "1",
-                         "1"},
-                        {"1"
-                         "\xE3\x80\x80",
-                         "1"},
-                        {"\xEF\xBB\xBF"
-                         "0\n",
-                         "0"},
-                        {"\xE2\x80\x83"
-                         "0"
-                         "\xE2\x80\x83",
-                         "0"}};
+  const TrimCase cases[] = {{"\xC2\xA0"
+                             "1",
+                             "1"},
+                            {"1"
+                             "\xE3\x80\x80",
+                             "1"},
+                            {"\xEF\xBB\xBF"
+                             "0\n",
+                             "0"},
+                            {"\xE2\x80\x83"
+                             "0"
+                             "\xE2\x80\x83",
+                             "0"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
     const bool one = std::string_view(c.expected) == "1";

@@ -24,7 +24,7 @@ using quorix::test::base64;
 const auto fixture = quorix::test::minisign_fixture;
 
 // Every file and folder under `folder`, relative, with its content ("/" for folders).
-Tree snapshot(const fs::path& folder) {
+Tree files_under(const fs::path& folder) {
   Tree tree;
   for (const auto& e : fs::recursive_directory_iterator(folder)) {
     std::ifstream in(e.path(), std::ios::binary);
@@ -76,11 +76,11 @@ TEST_F(WindowsUpdater, AGenuinePackageTakesThePlaceOfTheInstalledFiles) {
 
   auto installed = updater::download_and_install(config, offer, {});
   ASSERT_TRUE(installed) << installed.error();
-  EXPECT_EQ(snapshot(install_root()),
+  EXPECT_EQ(files_under(install_root()),
             (Tree{{"bin", "/"}, {"bin/VERSION", "quorix-launcher 1.2.0\n"}, {"index.html", "<p>1.2.0</p>\n"}}));
   // The previous tree, whose program may still run, waits beside the root for the next start.
   Tree beside;
-  for (const auto& [path, content] : snapshot(programs()))
+  for (const auto& [path, content] : files_under(programs()))
     if (!path.starts_with("quorix/")) beside[path.substr(0, path.find('/'))] = "";
   ASSERT_EQ(beside.size(), 2u) << "the install root and one folder of the previous tree";
   beside.erase("quorix");
@@ -88,7 +88,7 @@ TEST_F(WindowsUpdater, AGenuinePackageTakesThePlaceOfTheInstalledFiles) {
   EXPECT_TRUE(previous.starts_with(".quorix-previous-")) << previous;
   EXPECT_EQ(read(programs() / previous / "bin" / "quorix-launcher.exe"), "launcher 1.1.6");
   updater::remove_update_leftovers(config);
-  EXPECT_EQ(snapshot(programs()).size(), 4u) << "nothing left beside the install root after the next start";
+  EXPECT_EQ(files_under(programs()).size(), 4u) << "nothing left beside the install root after the next start";
 }
 
 TEST_F(WindowsUpdater, ATamperedOrForeignPackageIsRefusedAndTheInstallStaysAsItWas) {
@@ -109,13 +109,13 @@ TEST_F(WindowsUpdater, ATamperedOrForeignPackageIsRefusedAndTheInstallStaysAsItW
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     server.route("/p/pkg", {200, c.package});
-    const auto before = snapshot(programs());
+    const auto before = files_under(programs());
     const updater::Offer offer{"1.2.0", "Corrections", "2025-03-01", server.url("/p/pkg"), c.signature};
 
     auto installed = updater::download_and_install(config, offer, {});
     ASSERT_FALSE(installed) << "installed";
     EXPECT_EQ(installed.error(), c.expected);
-    EXPECT_EQ(snapshot(programs()), before);
+    EXPECT_EQ(files_under(programs()), before);
   }
 }
 
