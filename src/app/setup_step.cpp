@@ -1,6 +1,7 @@
 #include "app/setup_step.hpp"
 
 #include "app/overlay.hpp"
+#include "base/thread_pool.hpp"
 #include "camera/hot_folder.hpp"
 #include "camera/watcher.hpp"
 #include "camera/wifi_downloader.hpp"
@@ -21,8 +22,13 @@ void run_setup_step() {
   prepare_overlay_window();
   mouse::install_loop_hooks();
   vr::start_tracker_loop();
-  steamvr::apply_profile_at_startup();
-  steamvr::launch_at_startup();
+  // Both ask whether SteamVR runs (a process listing: a program started on every system) and
+  // the profile rewrites SteamVR's settings file: they run on a pool thread, the profile before
+  // the launch, so that the window's thread keeps drawing the first page meanwhile.
+  ThreadPool::shared().post([] {
+    steamvr::apply_profile_at_startup();
+    steamvr::launch_at_startup();
+  });
   steamvr::start_window_hider();
   if (settings::get_flag(settings::Flag::dnp_hot_folder_on_startup)) camera::start_hot_folder_print();
 }
