@@ -16,6 +16,12 @@ class DynamicLibrary {
   // unattended venue PC on a message box. The error is the loader's own text.
   static std::expected<DynamicLibrary, std::string> open(const std::filesystem::path& path);
 
+  // Loads a library of the system by its file name alone ("libcurl.so.4", "winhttp.dll"), from
+  // where the system keeps its libraries: the loader's own search on Linux (its cache and the
+  // system folders), System32 on Windows; never the current folder or the program's. A name
+  // with a folder in it is refused.
+  static std::expected<DynamicLibrary, std::string> open_system(const std::string& file_name);
+
   // The file name this system gives the module called `stem`: "libstem.so", "stem.dll".
   static std::string file_name(const std::string& stem);
 

@@ -26,6 +26,17 @@ TEST(DynamicLibrary, NeverSearchesTheLibraryPathForABareName) {
   EXPECT_NE(module.error().find("libm.so.6"), std::string::npos) << module.error();
 }
 
+TEST(DynamicLibrary, ASystemLibraryIsFoundByItsFileNameAloneAndNeverByAPath) {
+  auto module = DynamicLibrary::open_system("libm.so.6");
+  ASSERT_TRUE(module.has_value()) << module.error();
+  auto cosine = module->function<double (*)(double)>("cos");
+  ASSERT_NE(cosine, nullptr);
+  EXPECT_DOUBLE_EQ(cosine(0.0), 1.0);
+  for (const char* name : {"", "./libm.so.6", "../libm.so.6", "/lib/x86_64-linux-gnu/libm.so.6"})
+    EXPECT_FALSE(DynamicLibrary::open_system(name).has_value()) << name;
+  EXPECT_FALSE(DynamicLibrary::open_system("libquorix-no-such-library.so.1").has_value());
+}
+
 TEST(DynamicLibrary, AMissingOrBrokenModuleIsAnErrorNotACrash) {
   auto missing = DynamicLibrary::open("/nonexistent/libopenvr_api.so");
   ASSERT_FALSE(missing.has_value());

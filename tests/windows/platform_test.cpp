@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/dynamic_library.hpp"
 #include "platform/environment.hpp"
 #include "platform/process.hpp"
 #include "platform/replace_file.hpp"
@@ -123,6 +124,16 @@ TEST(WindowsProcess, ChildStreamsLinesAndEnds) {
   }
   EXPECT_EQ(child->read_line(10s).status, quorix::platform::process::Line::Status::ended);
   EXPECT_EQ(child->wait(10s), 0);
+}
+
+TEST(WindowsDynamicLibrary, ASystemLibraryIsFoundInSystem32ByItsNameAloneAndNeverByAPath) {
+  auto module = quorix::platform::DynamicLibrary::open_system("kernel32.dll");
+  ASSERT_TRUE(module.has_value()) << module.error();
+  EXPECT_NE(module->symbol("GetTickCount64"), nullptr);
+  for (const char* name : {"", ".\\kernel32.dll", "..\\kernel32.dll", "C:\\Windows\\System32\\kernel32.dll",
+                           "C:kernel32.dll", "sub/kernel32.dll"})
+    EXPECT_FALSE(quorix::platform::DynamicLibrary::open_system(name).has_value()) << name;
+  EXPECT_FALSE(quorix::platform::DynamicLibrary::open_system("quorix-no-such-library.dll").has_value());
 }
 
 TEST(WindowsProcess, CurrentExecutableIsThisProgram) {

@@ -18,6 +18,17 @@ std::expected<DynamicLibrary, std::string> DynamicLibrary::open(const std::files
   return DynamicLibrary(handle);
 }
 
+std::expected<DynamicLibrary, std::string> DynamicLibrary::open_system(const std::string& file_name) {
+  if (file_name.empty() || file_name.find('/') != std::string::npos)
+    return std::unexpected("not a library file name: " + file_name);
+  void* handle = ::dlopen(file_name.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    const char* text = ::dlerror();
+    return std::unexpected(text ? std::string(text) : std::string("cannot load ") + file_name);
+  }
+  return DynamicLibrary(handle);
+}
+
 std::string DynamicLibrary::file_name(const std::string& stem) { return "lib" + stem + ".so"; }
 
 DynamicLibrary& DynamicLibrary::operator=(DynamicLibrary&& other) noexcept {

@@ -1,10 +1,11 @@
 #include "platform/http.hpp"
 
 #include <curl/curl.h>
-#include <dlfcn.h>
 
 #include <type_traits>
+#include <utility>
 
+#include "platform/dynamic_library.hpp"
 #include "platform/http_common.hpp"
 
 namespace quorix::platform::http {
@@ -26,6 +27,8 @@ constexpr const char* curl_soname = "libcurl.so.4";
 constexpr const char* no_library = "impossible de charger libcurl : ";
 
 struct Curl {
+  explicit Curl(DynamicLibrary m) : module(std::move(m)) {}
+  DynamicLibrary module;
   decltype(&curl_easy_init) easy_init = nullptr;
   decltype(&curl_easy_setopt) easy_setopt = nullptr;
   decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
@@ -37,13 +40,12 @@ struct Curl {
 };
 
 std::expected<Curl, std::string> load_curl() {
-  // Never unloaded: the process keeps it from the first download on.
-  void* module = ::dlopen(curl_soname, RTLD_NOW | RTLD_LOCAL);
-  if (!module) return std::unexpected(no_library + std::string(::dlerror()));
-  Curl c;
+  auto module = DynamicLibrary::open_system(curl_soname);
+  if (!module) return std::unexpected(no_library + module.error());
+  Curl c(std::move(*module));
   const char* missing = nullptr;
   auto bind = [&](auto& function, const char* name) {
-    function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(module, name));
+    function = c.module.function<std::remove_reference_t<decltype(function)>>(name);
     if (!function && !missing) missing = name;
   };
   decltype(&curl_global_init) global_init = nullptr;
@@ -62,9 +64,10 @@ std::expected<Curl, std::string> load_curl() {
   return c;
 }
 
+// Never unloaded, not even at exit: a download on another thread may still be inside it.
 const std::expected<Curl, std::string>& curl() {
-  static const std::expected<Curl, std::string> loaded = load_curl();
-  return loaded;
+  static const auto* loaded = new std::expected<Curl, std::string>(load_curl());
+  return *loaded;
 }
 
 struct Transfer {

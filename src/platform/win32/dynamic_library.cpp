@@ -21,6 +21,18 @@ std::expected<DynamicLibrary, std::string> DynamicLibrary::open(const std::files
   return DynamicLibrary(module);
 }
 
+std::expected<DynamicLibrary, std::string> DynamicLibrary::open_system(const std::string& file_name) {
+  if (file_name.empty() || file_name.find_first_of("/\\:") != std::string::npos)
+    return std::unexpected(win32::error_text(ERROR_INVALID_NAME));
+  DWORD previous = 0;
+  ::SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &previous);
+  HMODULE module = ::LoadLibraryExW(win32::widen(file_name).c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  const DWORD error = ::GetLastError();
+  ::SetThreadErrorMode(previous, nullptr);
+  if (!module) return std::unexpected(win32::error_text(error));
+  return DynamicLibrary(module);
+}
+
 std::string DynamicLibrary::file_name(const std::string& stem) { return stem + ".dll"; }
 
 DynamicLibrary& DynamicLibrary::operator=(DynamicLibrary&& other) noexcept {
