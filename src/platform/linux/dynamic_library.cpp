@@ -6,27 +6,33 @@
 
 namespace quorix::platform {
 
+namespace {
+
+// `name` as dlopen takes it: a path, or a bare name for the loader's own search.
+std::expected<void*, std::string> load(const char* name) {
+  void* handle = ::dlopen(name, RTLD_NOW | RTLD_LOCAL);
+  if (handle) return handle;
+  const char* text = ::dlerror();
+  return std::unexpected(text ? std::string(text) : std::string("cannot load ") + name);
+}
+
+}  // namespace
+
 std::expected<DynamicLibrary, std::string> DynamicLibrary::open(const std::filesystem::path& path) {
   // A path with a slash is never searched for; make a bare name relative to the current
   // folder rather than letting dlopen look through LD_LIBRARY_PATH.
   const std::filesystem::path exact = path.has_parent_path() ? path : std::filesystem::path(".") / path;
-  void* handle = ::dlopen(exact.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) {
-    const char* text = ::dlerror();
-    return std::unexpected(text ? std::string(text) : std::string("cannot load ") + exact.string());
-  }
-  return DynamicLibrary(handle);
+  const auto handle = load(exact.c_str());
+  if (!handle) return std::unexpected(handle.error());
+  return DynamicLibrary(*handle);
 }
 
 std::expected<DynamicLibrary, std::string> DynamicLibrary::open_system(const std::string& file_name) {
   if (file_name.empty() || file_name.find('/') != std::string::npos)
     return std::unexpected("not a library file name: " + file_name);
-  void* handle = ::dlopen(file_name.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) {
-    const char* text = ::dlerror();
-    return std::unexpected(text ? std::string(text) : std::string("cannot load ") + file_name);
-  }
-  return DynamicLibrary(handle);
+  const auto handle = load(file_name.c_str());
+  if (!handle) return std::unexpected(handle.error());
+  return DynamicLibrary(*handle);
 }
 
 std::string DynamicLibrary::file_name(const std::string& stem) { return "lib" + stem + ".so"; }

@@ -8,29 +8,36 @@
 
 namespace quorix::platform {
 
-std::expected<DynamicLibrary, std::string> DynamicLibrary::open(const std::filesystem::path& path) {
-  const std::filesystem::path exact = std::filesystem::absolute(path);
+namespace {
+
+// LoadLibraryExW with the system's critical-error dialogs suppressed: a broken module must not
+// stop an unattended machine on a message box.
+std::expected<void*, std::string> load(const wchar_t* name, DWORD search_flags) {
   DWORD previous = 0;
   ::SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &previous);
-  // The module's own folder is searched for its dependencies, and the current folder never.
-  HMODULE module =
-      ::LoadLibraryExW(exact.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+  HMODULE module = ::LoadLibraryExW(name, nullptr, search_flags);
   const DWORD error = ::GetLastError();
   ::SetThreadErrorMode(previous, nullptr);
   if (!module) return std::unexpected(win32::error_text(error));
-  return DynamicLibrary(module);
+  return static_cast<void*>(module);
+}
+
+}  // namespace
+
+std::expected<DynamicLibrary, std::string> DynamicLibrary::open(const std::filesystem::path& path) {
+  const std::filesystem::path exact = std::filesystem::absolute(path);
+  // The module's own folder is searched for its dependencies, and the current folder never.
+  const auto handle = load(exact.c_str(), LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+  if (!handle) return std::unexpected(handle.error());
+  return DynamicLibrary(*handle);
 }
 
 std::expected<DynamicLibrary, std::string> DynamicLibrary::open_system(const std::string& file_name) {
   if (file_name.empty() || file_name.find_first_of("/\\:") != std::string::npos)
     return std::unexpected(win32::error_text(ERROR_INVALID_NAME));
-  DWORD previous = 0;
-  ::SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &previous);
-  HMODULE module = ::LoadLibraryExW(win32::widen(file_name).c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  const DWORD error = ::GetLastError();
-  ::SetThreadErrorMode(previous, nullptr);
-  if (!module) return std::unexpected(win32::error_text(error));
-  return DynamicLibrary(module);
+  const auto handle = load(win32::widen(file_name).c_str(), LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (!handle) return std::unexpected(handle.error());
+  return DynamicLibrary(*handle);
 }
 
 std::string DynamicLibrary::file_name(const std::string& stem) { return stem + ".dll"; }
