@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <future>
 #include <set>
 #include <sstream>
 
@@ -135,6 +136,30 @@ TEST_F(SteamVrControl, TheCheckAsksTheTaskListOnceWithinFiveSeconds) {
   steamvr::invalidate_vrserver_check();
   EXPECT_EQ(invoke_ok("check_steamvr_running"), false);
   EXPECT_EQ(tasklist_runs(), before + 2);
+}
+
+TEST_F(SteamVrControl, CallersThatAskDuringACheckShareItsRun) {
+  start_vrserver();
+  env.set("QUORIX_SIM_TASKLIST_DELAY_MS", "700");
+  steamvr::invalidate_vrserver_check();
+  const size_t before = tasklist_runs();
+  std::vector<std::future<std::expected<bool, std::string>>> answers;
+  for (int i = 0; i < 4; ++i) answers.push_back(std::async(std::launch::async, steamvr::check_vrserver));
+  for (auto& a : answers) {
+    auto r = a.get();
+    ASSERT_TRUE(r.has_value()) << r.error();
+    EXPECT_TRUE(*r);
+  }
+  EXPECT_EQ(tasklist_runs(), before + 1);
+
+  // A check asked after an invalidation does not take the answer of a run that began before it.
+  steamvr::invalidate_vrserver_check();
+  auto older = std::async(std::launch::async, steamvr::check_vrserver);
+  ASSERT_TRUE(wait_until([&] { return tasklist_runs() == before + 2; }, std::chrono::seconds(10)));
+  steamvr::invalidate_vrserver_check();
+  EXPECT_EQ(steamvr::check_vrserver(), true);
+  EXPECT_EQ(tasklist_runs(), before + 3);
+  EXPECT_EQ(older.get(), true);
 }
 
 TEST_F(SteamVrControl, ACheckThatCannotRunCountsAsNotRunning) {
