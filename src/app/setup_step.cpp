@@ -22,15 +22,16 @@ void run_setup_step() {
   prepare_overlay_window();
   mouse::install_loop_hooks();
   vr::start_tracker_loop();
-  // Both ask whether SteamVR runs (a process listing: a program started on every system) and
-  // the profile rewrites SteamVR's settings file: they run on a pool thread, the profile before
-  // the launch, so that the window's thread keeps drawing the first page meanwhile.
+  steamvr::start_window_hider();
+  // Each of these asks whether a program runs (a process listing: a program started on every
+  // system), the profile rewrites SteamVR's settings file and the hot folder's start searches
+  // the installed programs: they run on a pool thread, one after the other in this order, so
+  // that the window's thread keeps drawing the first page meanwhile.
   ThreadPool::shared().post([] {
     steamvr::apply_profile_at_startup();
     steamvr::launch_at_startup();
+    if (settings::get_flag(settings::Flag::dnp_hot_folder_on_startup)) camera::start_hot_folder_print();
   });
-  steamvr::start_window_hider();
-  if (settings::get_flag(settings::Flag::dnp_hot_folder_on_startup)) camera::start_hot_folder_print();
 }
 
 void run_window_step() {
