@@ -29,7 +29,9 @@ std::optional<std::string> preset_of(const PointerSettings& pointer) {
 }
 
 ordered_json snapshot(const std::optional<MouseState>& state) {
-  const MouseState s = state.value_or(MouseState{});
+  // Read in place: the state holds the monitors and planes, which a snapshot does not need.
+  static const MouseState none{};
+  const MouseState& s = state ? *state : none;
   ordered_json o;
   o["calibrated"] = !s.planes.empty();
   o["active"] = s.active;

@@ -8,11 +8,15 @@ constexpr const char* script_head = R"JS((() => {
   if (window.quorix || !window.webkit || !window.webkit.messageHandlers || !window.webkit.messageHandlers.quorix) return;
   const handler = window.webkit.messageHandlers.quorix;
   // Replies travel as JSON text, so objects keep the member order the back end gave them.
-  const post = (message) => handler.postMessage(message).then((text) => (text === undefined ? undefined : JSON.parse(text)));
-  const bytes = (value) =>
-    value && typeof value === 'object' && typeof value.__quorixBytes === 'string'
+  const parse = (text) => (text === undefined ? undefined : JSON.parse(text));
+  const post = (message) => handler.postMessage(message).then(parse);
+  // A command's bytes come as base64 in a marked object. One step per call decodes the reply.
+  const decode = (text) => {
+    const value = parse(text);
+    return value && typeof value === 'object' && typeof value.__quorixBytes === 'string'
       ? Uint8Array.from(atob(value.__quorixBytes), (c) => c.charCodeAt(0))
       : value;
+  };
   const callbacks = new Map();
   let nextId = 1;
   const keep = (fn) => { const id = nextId++; callbacks.set(id, fn); return id; };
@@ -27,7 +31,7 @@ constexpr const char* script_head = R"JS((() => {
     value: (id, ...args) => { const fn = callbacks.get(id); if (fn) fn(...args); },
   });
   const quorix = {
-    invoke: (name, args) => post({ kind: 'invoke', name: String(name), args: args ?? {} }).then(bytes),
+    invoke: (name, args) => handler.postMessage({ kind: 'invoke', name: String(name), args: args ?? {} }).then(decode),
     app: {
       version: () => post({ kind: 'app.version' }),
       relaunch: () => post({ kind: 'app.relaunch' }),
