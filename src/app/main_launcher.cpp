@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
   options.commands = &quorix::app::command_table();
   options.window_step = quorix::app::run_window_step;
   options.setup_step = quorix::app::run_setup_step;
+  options.served_before_setup = quorix::app::served_before_setup;
   options.add_requests = quorix::app::add_update_requests;
   return quorix::shell::run_desktop_shell(options);
 }

@@ -1,5 +1,9 @@
 #include "app/setup_step.hpp"
 
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+
 #include "app/overlay.hpp"
 #include "base/thread_pool.hpp"
 #include "camera/hot_folder.hpp"
@@ -32,6 +36,14 @@ void run_setup_step() {
     steamvr::launch_at_startup();
     if (settings::get_flag(settings::Flag::dnp_hot_folder_on_startup)) camera::start_hot_folder_print();
   });
+}
+
+bool served_before_setup(const std::string& command) {
+  static constexpr std::string_view first_screen[] = {
+      "get_kiosk_on_startup", "apply_kiosk_mode", "set_always_on_top",   "read_machine_token",
+      "get_machine_id",       "get_hostname",     "read_cached_session", "write_cached_session",
+  };
+  return std::find(std::begin(first_screen), std::end(first_screen), command) != std::end(first_screen);
 }
 
 void run_window_step() {

@@ -56,15 +56,17 @@ class DesktopShell : public platform::WindowHost, public std::enable_shared_from
   }
 
   // The set-up step starts the machine's services, whose first rounds (processes to list,
-  // folders to scan) would take the two cores from the web processes while the first page
-  // loads. It runs once the main page has loaded, at most setup_delay after start, and in any
-  // case before the first command is served.
-  void schedule_setup() {
-    if (!options_.setup_step) return;
-    g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(setup_delay.count()), &DesktopShell::on_setup_due,
+  // folders to scan, the tracker loop) would take the cores from the web process while it
+  // draws the first screen. It runs setup_after_load after the main page has loaded, at most
+  // setup_latest after start, and in any case before a command that the first screen does
+  // not need.
+  void schedule_setup(std::chrono::milliseconds delay) {
+    if (!options_.setup_step || setup_done_) return;
+    g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()), &DesktopShell::on_setup_due,
                        new std::weak_ptr<DesktopShell>(weak_from_this()),
                        [](gpointer p) { delete static_cast<std::weak_ptr<DesktopShell>*>(p); });
   }
+  void schedule_setup() { schedule_setup(setup_latest); }
 
   void run_setup_once() {
     if (setup_done_ || !options_.setup_step) return;
@@ -193,7 +195,7 @@ class DesktopShell : public platform::WindowHost, public std::enable_shared_from
     g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent event, gpointer self) {
                        if (event != WEBKIT_LOAD_FINISHED) return;
                        log::line(std::string("interface chargée : ") + webkit_web_view_get_uri(v));
-                       static_cast<DesktopShell*>(self)->run_setup_once();
+                       static_cast<DesktopShell*>(self)->schedule_setup(setup_after_load);
                      }),
                      this);
     g_signal_connect(view, "load-failed",
@@ -221,7 +223,6 @@ class DesktopShell : public platform::WindowHost, public std::enable_shared_from
     auto* ctx = static_cast<MessageContext*>(data);
     auto shell = ctx->shell.lock();
     if (!shell) return FALSE;
-    shell->run_setup_once();
     // Only our own page may use the bridge.
     const gchar* uri = webkit_web_view_get_uri(ctx->view);
     if (!uri || !std::string_view(uri).starts_with(app_page_prefix)) {
@@ -250,6 +251,7 @@ class DesktopShell : public platform::WindowHost, public std::enable_shared_from
   // The message is the call's own: its arguments are moved on, not copied.
   void invoke(json m, const std::shared_ptr<PageResponder>& reply) {
     const std::string name = m.value("name", "");
+    if (!setup_done_ && !(options_.served_before_setup && options_.served_before_setup(name))) run_setup_once();
     auto args = m.find("args");
     dispatcher_.dispatch(name, args != m.end() ? std::move(*args) : json::object(), [reply](bridge::Result r) {
       if (!r) return reply->reject(r.error());
@@ -262,7 +264,8 @@ class DesktopShell : public platform::WindowHost, public std::enable_shared_from
     });
   }
 
-  static constexpr std::chrono::milliseconds setup_delay{2000};
+  static constexpr std::chrono::milliseconds setup_after_load{2000};
+  static constexpr std::chrono::milliseconds setup_latest{4000};
 
   ShellOptions options_;
   bool setup_done_ = false;

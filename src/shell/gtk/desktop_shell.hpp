@@ -14,9 +14,13 @@ struct ShellOptions {
   std::vector<std::string> argv;  // for relaunching
   const bridge::Table* commands = nullptr;
   std::function<void()> window_step;  // runs once the windows exist, before the main loop
-  // Runs once on the main loop: when the main page has loaded, at most 2 s after start, and
-  // in any case before the first command is served.
+  // Runs once on the main loop, after the first screen has been drawn: 2 s after the main
+  // page has loaded, at most 4 s after start, and in any case before the first command
+  // that the first screen does not need (see served_before_setup).
   std::function<void()> setup_step;
+  // True for the commands that the first screen asks for and that need none of the set-up
+  // step's services; any other command runs the set-up step first if it has not run.
+  std::function<bool(const std::string&)> served_before_setup;
   std::function<void(RequestTable&)> add_requests;  // requests beyond the shell's own
 };
 
