@@ -36,12 +36,25 @@ memory() {  # "<RSS MiB> <PSS MiB> <name=PSS MiB of each process>…" of a proce
   done
   awk -v r="$rss" -v p="$pss" -v e="${each[*]}" 'BEGIN {printf "%.1f %.1f %s\n", r/1024, p/1024, e}'
 }
-paint() {  # prints the milliseconds to first paint, then stops the program
-  local out; out="$("$BUILD/bench/bench_first_paint" "$VIOLET" 2000 -- "$@")"
-  local pid="${out#* }"
+# One run: "<ms> <pid> <rectangle>", then the program is stopped. REGION, when set, is the
+# rectangle to watch (see first_paint.cpp).
+paint_run() {
+  local out
+  out="$("$BUILD/bench/bench_first_paint" "$VIOLET" 2000 ${REGION:+--region "$REGION"} -- "$@")" || {
+    echo "no first paint within 60 s: $*" >&2; exit 1; }
+  local rest="${out#* }"
+  local pid="${rest%% *}"
   kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true
   sleep 0.5
-  echo "${out% *}"
+  echo "$out"
+}
+# A warm-up run of each program, not counted, finds where its button appears: timed runs
+# then read only that rectangle of the screen instead of the whole screen every few ms.
+region_of() { local out; out="$(REGION= paint_run "$@")"; echo "${out##* }"; }
+paint() {  # prints the milliseconds to first paint; $1 is the rectangle to watch
+  local region="$1"; shift
+  local out; out="$(REGION="$region" paint_run "$@")"
+  echo "${out%% *}"
 }
 
 idle_memory() {
@@ -55,9 +68,12 @@ idle_memory() {
 
 echo "load average at start: $(load_average)"
 declare -a tl tp lr lp pr pp
+launcher_region="$(region_of "${launcher[@]}")"
+plain_region="$(region_of "${plain[@]}")"
+echo "watched rectangles (x,y,w,h): launcher $launcher_region, plain $plain_region"
 for i in $(seq "$RUNS"); do
-  tl+=("$(paint "${launcher[@]}")")
-  tp+=("$(paint "${plain[@]}")")
+  tl+=("$(paint "$launcher_region" "${launcher[@]}")")
+  tp+=("$(paint "$plain_region" "${plain[@]}")")
   echo "pair $i: first paint launcher ${tl[-1]} ms, plain ${tp[-1]} ms (load $(load_average))"
 done
 for i in $(seq "$RUNS"); do
