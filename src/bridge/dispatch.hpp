@@ -15,8 +15,9 @@ namespace quorix::bridge {
 // desktop shell, one dispatch thread in the headless host, the caller in quorixctl).
 using SyncExecutor = std::function<void(std::function<void()>)>;
 
-// Sync commands go through the executor in arrival order; async commands run on the
-// pool. `done` is called exactly once, on whichever thread finished the call.
+// Sync commands go through the executor in arrival order, or run at once on the calling
+// thread when the executor is empty; async commands run on the pool. `done` is called
+// exactly once, on whichever thread finished the call.
 class Dispatcher {
  public:
   Dispatcher(const Table& table, SyncExecutor sync, ThreadPool& pool);

@@ -15,8 +15,8 @@ using bridge::no_args;
 
 bridge::Result call(const bridge::Table& t, const std::string& name, const json& a) {
   std::promise<bridge::Result> p;
-  bridge::Dispatcher d(
-      t, [](std::function<void()> f) { f(); }, ThreadPool::shared());
+  // No executor: sync commands run at once on this thread, as in the desktop window.
+  bridge::Dispatcher d(t, nullptr, ThreadPool::shared());
   d.dispatch(name, a, [&](bridge::Result r) { p.set_value(std::move(r)); });
   return p.get_future().get();
 }

@@ -43,9 +43,7 @@ std::string base64(const std::vector<std::uint8_t>& bytes) {
 class DesktopShell : public platform::WindowHost, public std::enable_shared_from_this<DesktopShell> {
  public:
   explicit DesktopShell(const ShellOptions& options)
-      : options_(options),
-        dispatcher_(
-            *options.commands, [](std::function<void()> task) { task(); }, ThreadPool::shared()) {
+      : options_(options), dispatcher_(*options.commands, nullptr, ThreadPool::shared()) {
     if (options_.add_requests) options_.add_requests(requests_);
   }
 

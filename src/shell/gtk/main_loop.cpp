@@ -15,7 +15,10 @@ void release(gpointer p) { delete static_cast<std::function<void()>*>(p); }
 
 }  // namespace
 
+bool on_main_thread() { return g_main_context_is_owner(g_main_context_default()); }
+
 void run_on_main(std::function<void()> fn) {
+  if (on_main_thread()) return fn();
   g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_once, new std::function<void()>(std::move(fn)), release);
 }
 
