@@ -75,12 +75,14 @@ class DesktopShell : public platform::WindowHost, public std::enable_shared_from
   void build() {
     context_ = webkit_web_context_new();
     register_app_scheme(context_, options_.ui_root);
-    WebKitCookieManager* cookies =
-        webkit_website_data_manager_get_cookie_manager(webkit_web_context_get_website_data_manager(context_));
-    // The API server is another origin than the app scheme: its session cookie must be kept.
-    webkit_cookie_manager_set_accept_policy(cookies, WEBKIT_COOKIE_POLICY_ACCEPT_ALWAYS);
 
     views_.push_back(make_window("main", "Quorix", "index.html", 1280, 800));
+    // The API server is another origin than the app scheme: its session cookie must be kept.
+    // Set once the page has started loading, when the data manager exists anyway; the page's
+    // first request to the API server comes long after.
+    WebKitCookieManager* cookies =
+        webkit_website_data_manager_get_cookie_manager(webkit_web_context_get_website_data_manager(context_));
+    webkit_cookie_manager_set_accept_policy(cookies, WEBKIT_COOKIE_POLICY_ACCEPT_ALWAYS);
     views_.push_back(make_overlay_window("cursor-overlay", "Quorix cursor", 60, 60));
 
     state_.main = views_[0].platform_window;
@@ -168,7 +170,9 @@ class DesktopShell : public platform::WindowHost, public std::enable_shared_from
     return v;
   }
 
-  // The overlay has no page: it neither uses the bridge nor listens to events.
+  // The overlay has no page: it neither uses the bridge nor listens to events. Its native
+  // window is made when it is first needed (the set-up step makes it click-through), not
+  // while the main window is being made.
   AppView make_overlay_window(const char* label, const char* title, int width, int height) {
     AppView v;
     v.label = label;
@@ -182,7 +186,6 @@ class DesktopShell : public platform::WindowHost, public std::enable_shared_from
     v.platform_window = std::make_shared<GtkAppWindow>(v.window);
     gtk_window_resize(v.window, width, height);
     gtk_widget_show(dot);
-    gtk_widget_realize(window);
     return v;
   }
 
