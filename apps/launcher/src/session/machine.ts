@@ -17,6 +17,18 @@ export async function readMachineCredentials(): Promise<MachineCredentials | nul
   return { machineId, token };
 }
 
+let atStartup: Promise<MachineCredentials | null> | null = null;
+
+/**
+ * The stored credentials as they were at start-up, read once. Asked for as the app starts,
+ * the read runs while the first texts and the session check load, instead of after them on
+ * the way to the first screen.
+ */
+export function startupMachineCredentials(): Promise<MachineCredentials | null> {
+  atStartup ??= readMachineCredentials().catch(() => null);
+  return atStartup;
+}
+
 /** Signs in with the machine token; the server sets the session cookie on success. */
 export async function machineSignIn({ machineId, token }: MachineCredentials): Promise<void> {
   await api.post('/api/machine-auth/login', { machine_id: machineId, machine_token: token });

@@ -5,7 +5,7 @@ import { cmd } from '../commands';
 import { useSessionStore, type SessionUser } from '../stores/sessionStore';
 import { authClient } from './authClient';
 import { clearSignOutPending, isSignOutPending } from './pendingSignOut';
-import { isMachineTokenRefused, machineSignIn, readMachineCredentials } from './machine';
+import { isMachineTokenRefused, machineSignIn, startupMachineCredentials } from './machine';
 
 interface LibraryUser {
   id: string;
@@ -126,7 +126,7 @@ function adoptCachedSession(text: string): void {
  * token, or, when the server seems unreachable, the sealed cache of the last session.
  */
 export async function restoreSession(): Promise<void> {
-  const credentials = await readMachineCredentials();
+  const credentials = await startupMachineCredentials();
   if (!credentials) return;
   try {
     await machineSignIn(credentials);
