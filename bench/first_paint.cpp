@@ -17,6 +17,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -78,24 +79,34 @@ int main(int argc, char** argv) {
   while (std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
     XImage* img = XGetImage(d, root, region.x, region.y, region.w, region.h, AllPlanes, ZPixmap);
     long count = 0;
-    int left = region.w, top = region.h, right = -1, bottom = -1;
+    std::vector<int> per_row(static_cast<std::size_t>(region.h), 0);
     for (int y = 0; img && y < region.h; y += 2)
       for (int x = 0; x < region.w; x += 2)
         if (near(XGetPixel(img, x, y))) {
           ++count;
-          left = std::min(left, x), right = std::max(right, x);
-          top = std::min(top, y), bottom = std::max(bottom, y);
+          ++per_row[static_cast<std::size_t>(y)];
         }
-    if (img) XDestroyImage(img);
     if (count >= min_pixels / 4) {
       auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-      // The matching pixels' rectangle with a margin, in screen coordinates.
+      // The rectangle to watch: the rows that hold at least half as many matching pixels as
+      // the fullest row (the button, not a small icon of the same colour elsewhere), and the
+      // matching pixels' extent in them, with a margin, in screen coordinates.
+      const int fullest = *std::max_element(per_row.begin(), per_row.end());
+      int left = region.w, top = region.h, right = -1, bottom = -1;
+      for (int y = 0; y < region.h; y += 2) {
+        if (per_row[static_cast<std::size_t>(y)] * 2 < fullest) continue;
+        top = std::min(top, y), bottom = std::max(bottom, y);
+        for (int x = 0; x < region.w; x += 2)
+          if (near(XGetPixel(img, x, y))) left = std::min(left, x), right = std::max(right, x);
+      }
+      XDestroyImage(img);
       const int margin = 24;
       const int x0 = std::max(0, region.x + left - margin), y0 = std::max(0, region.y + top - margin);
       const int x1 = std::min(attr.width, region.x + right + margin), y1 = std::min(attr.height, region.y + bottom + margin);
       std::printf("%.0f %d %d,%d,%d,%d\n", ms, pid, x0, y0, x1 - x0, y1 - y0);
       return 0;
     }
+    if (img) XDestroyImage(img);
     std::this_thread::sleep_for(interval);
   }
   std::printf("timeout %d -\n", pid);
