@@ -102,7 +102,8 @@ int main(int argc, char** argv) {
       XDestroyImage(img);
       const int margin = 24;
       const int x0 = std::max(0, region.x + left - margin), y0 = std::max(0, region.y + top - margin);
-      const int x1 = std::min(attr.width, region.x + right + margin), y1 = std::min(attr.height, region.y + bottom + margin);
+      const int x1 = std::min(attr.width, region.x + right + margin),
+                y1 = std::min(attr.height, region.y + bottom + margin);
       std::printf("%.0f %d %d,%d,%d,%d\n", ms, pid, x0, y0, x1 - x0, y1 - y0);
       return 0;
     }
