@@ -27,16 +27,13 @@ void Dispatcher::dispatch(const std::string& name, json args, std::function<void
     done(std::unexpected(unknown_command_text(name)));
     return;
   }
-  if (!entry->async && !sync_) {
-    done(run_guarded(*entry, args));
-    return;
-  }
   auto task = [entry, args = std::move(args), done = std::move(done)]() mutable { done(run_guarded(*entry, args)); };
-  if (entry->async) {
+  if (entry->async)
     pool_.post(std::move(task));
-  } else {
+  else if (sync_)
     sync_(std::move(task));
-  }
+  else
+    task();
 }
 
 SerialExecutor::SerialExecutor() {

@@ -17,8 +17,8 @@ void release(gpointer p) { delete static_cast<std::function<void()>*>(p); }
 
 bool on_main_thread() { return g_main_context_is_owner(g_main_context_default()); }
 
+// GLib calls the function at once when this thread owns the loop's context.
 void run_on_main(std::function<void()> fn) {
-  if (on_main_thread()) return fn();
   g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_once, new std::function<void()>(std::move(fn)), release);
 }
 
