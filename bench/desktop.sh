@@ -27,7 +27,7 @@ tree_pids() {  # the program and all its descendants
   for c in $(pgrep -P "$p"); do tree_pids "$c"; done
 }
 memory() {  # "<RSS MiB> <PSS MiB> <name=PSS MiB of each process>…" of a process tree
-  local rss=0 pss=0 each=() r p
+  local rss=0 pss=0 each=() r p pid
   for pid in $(tree_pids "$1"); do
     r="$(awk '/^Rss:/ {print $2}' "/proc/$pid/smaps_rollup" 2>/dev/null || echo 0)"
     p="$(awk '/^Pss:/ {print $2}' "/proc/$pid/smaps_rollup" 2>/dev/null || echo 0)"

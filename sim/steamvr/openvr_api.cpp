@@ -1,10 +1,13 @@
-// Simulated tracking runtime (libopenvr_api.so): the launcher's runtime interface
-// (src/vr/runtime_api.hpp) answered from a scene file, for tests and the demo.
+// Simulated tracking runtime (libopenvr_api.so): the runtime's real binary interface, as
+// src/vr/runtime_api.hpp declares it slot for slot, answered from a scene file, for tests and
+// the demo. Slots nobody here calls abort; everything else answers with the runtime's own
+// error codes and record layouts.
 //
 // Files, all beside the SteamVR copy this module is laid into (ROOT = two folders above it):
 //   ROOT/sim_scene.json      the scene, re-read whenever it changes (layout below)
 //   ROOT/sim_mailbox.log     one line per message sent to the driver mailbox: "<to> <text>"
 //   ROOT/sim_chaperone.json  the last committed play area
+//   ROOT/sim_init.log        one line per start call (VR_InitInternal2): "<error>"
 //   LOCALAPPDATA/openvr/config/steamvr.vrsettings   the settings store
 // The module answers only while the simulated vrserver.exe of its own folder runs (it holds a
 // lock on vrserver.lock there); once it is gone, events report the quit.
@@ -52,17 +55,14 @@ namespace fs = std::filesystem;
 namespace api = quorix::vr::api;
 using nlohmann::json;
 
-constexpr std::int32_t init_error_no_server = 121;
-constexpr std::int32_t interface_not_found = 105;
-constexpr std::int32_t property_unknown = 3;
-constexpr std::int32_t property_buffer_too_small = 8;
-constexpr std::int32_t settings_write_failed = 2;
-constexpr std::int32_t settings_read_failed = 3;
-constexpr std::int32_t settings_parse_failed = 4;
-constexpr std::int32_t settings_unset = 5;
-constexpr std::int32_t input_name_not_found = 7;
-constexpr std::int32_t input_no_data = 15;
+// The mailbox is no published interface: these are the codes its driver answers with.
 constexpr std::int32_t mailbox_invalid_handle = 2;
+constexpr std::int32_t mailbox_buffer_too_small = 8;
+
+// The runtime's error pointers may be null.
+void set_error(std::int32_t* error, std::int32_t value) {
+  if (error) *error = value;
+}
 
 fs::path module_folder() {
   Dl_info info{};
@@ -234,15 +234,19 @@ class SimSystem final : public api::System {
                          : property == api::prop_model_number       ? "model"
                          : property == api::prop_programming_target ? "programming_target"
                                                                     : nullptr;
-    if (!d || !member || d->value("property_error", false) ||
+    if (!d) {
+      set_error(error, api::property_invalid_device);
+      return 0;
+    }
+    if (!member || d->value("property_error", false) ||
         (property == api::prop_serial_number && d->value("serial_error", false)) || !d->contains(member)) {
-      if (error) *error = property_unknown;
+      set_error(error, api::property_unknown);
       return 0;
     }
     const std::string value = (*d)[member].get<std::string>();
     const auto needed = static_cast<std::uint32_t>(value.size() + 1);
-    if (needed > size) {
-      if (error) *error = property_buffer_too_small;
+    if (needed > size || !buffer) {
+      set_error(error, api::property_buffer_too_small);
       return needed;
     }
     std::memcpy(buffer, value.c_str(), needed);
@@ -254,9 +258,12 @@ class SimSystem final : public api::System {
     auto& r = runtime();
     std::lock_guard lock(r.mutex);
     const json* d = r.device(device);
-    if (!d || property != api::prop_battery_percentage || d->value("property_error", false) ||
-        !d->contains("battery")) {
-      if (error) *error = property_unknown;
+    if (!d) {
+      set_error(error, api::property_invalid_device);
+      return 0;
+    }
+    if (property != api::prop_battery_percentage || d->value("property_error", false) || !d->contains("battery")) {
+      set_error(error, api::property_unknown);
       return 0;
     }
     if (error) *error = 0;
@@ -270,8 +277,12 @@ class SimSystem final : public api::System {
     const char* member = property == api::prop_is_charging               ? "charging"
                          : property == api::prop_provides_battery_status ? "provides_battery"
                                                                          : nullptr;
-    if (!d || !member || d->value("property_error", false) || !d->contains(member)) {
-      if (error) *error = property_unknown;
+    if (!d) {
+      set_error(error, api::property_invalid_device);
+      return false;
+    }
+    if (!member || d->value("property_error", false) || !d->contains(member)) {
+      set_error(error, api::property_unknown);
       return false;
     }
     if (error) *error = 0;
@@ -306,7 +317,7 @@ class SimSystem final : public api::System {
     r.delivered_seq = next->value("seq", -1LL);
     event->type = next->value("type", 0u);
     event->device_index = next->value("device", 0u);
-    event->button = next->value("button", 0u);
+    event->data.controller.button = next->value("button", 0u);
     return true;
   }
 
@@ -327,7 +338,7 @@ class SimInput final : public api::Input {
  public:
   std::int32_t set_action_manifest_path(const char* path) override {
     std::error_code ec;
-    return fs::is_regular_file(path, ec) ? 0 : input_name_not_found;
+    return fs::is_regular_file(path, ec) ? api::input_ok : api::input_name_not_found;
   }
   std::int32_t get_action_set_handle(const char* name, std::uint64_t* handle) override { return lookup(name, handle); }
   std::int32_t get_action_handle(const char* name, std::uint64_t* handle) override { return lookup(name, handle); }
@@ -335,12 +346,12 @@ class SimInput final : public api::Input {
     return lookup(path, handle);
   }
   std::int32_t update_action_state(api::ActiveActionSet*, std::uint32_t size, std::uint32_t) override {
-    return size == sizeof(api::ActiveActionSet) ? 0 : input_no_data;
+    return size == sizeof(api::ActiveActionSet) ? api::input_ok : api::input_invalid_param;
   }
 
   std::int32_t get_digital_action_data(std::uint64_t action, api::DigitalActionData* data, std::uint32_t size,
                                        std::uint64_t restrict_to_source) override {
-    if (size != sizeof(api::DigitalActionData)) return input_no_data;
+    if (size != sizeof(api::DigitalActionData)) return api::input_invalid_param;
     auto& r = runtime();
     std::lock_guard lock(r.mutex);
     *data = {};
@@ -362,7 +373,8 @@ class SimInput final : public api::Input {
 
   std::int32_t get_origin_tracked_device_info(std::uint64_t origin, api::OriginInfo* info,
                                               std::uint32_t size) override {
-    if (size != sizeof(api::OriginInfo) || origin < 0x1000) return input_no_data;
+    if (size != sizeof(api::OriginInfo)) return api::input_invalid_param;
+    if (origin < 0x1000) return api::input_invalid_handle;
     *info = {};
     info->device_index = static_cast<std::uint32_t>(origin - 0x1000);
     return 0;
@@ -389,9 +401,11 @@ class SimApplications final : public api::Applications {
  public:
   std::int32_t add_application_manifest(const char* path, bool) override {
     std::error_code ec;
-    return fs::is_regular_file(path, ec) ? 0 : 100;
+    return fs::is_regular_file(path, ec) ? api::application_ok : api::application_invalid_manifest;
   }
-  std::int32_t identify_application(std::uint32_t, const char* key) override { return key && *key ? 0 : 101; }
+  std::int32_t identify_application(std::uint32_t, const char* key) override {
+    return key && *key ? api::application_ok : api::application_unknown;
+  }
 };
 
 class SimSettings final : public api::Settings {
@@ -409,13 +423,11 @@ class SimSettings final : public api::Settings {
                   std::int32_t* error) override {
     const json v = value(section, key, error, json::value_t::string);
     const std::string text = v.is_string() ? v.get<std::string>() : "";
-    if (size == 0) return;
-    if (text.size() + 1 > size) {
-      *error = api::settings_error_buffer_too_small;
-      buffer[0] = '\0';
-      return;
-    }
-    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    if (size == 0 || !buffer) return;
+    // Cut to the buffer, as the runtime does: it has no error for a buffer too small.
+    const std::size_t kept = std::min<std::size_t>(text.size(), size - 1);
+    std::memcpy(buffer, text.data(), kept);
+    buffer[kept] = '\0';
   }
   void set_bool(const char* section, const char* key, bool v, std::int32_t* error) override {
     store(section, key, v, error);
@@ -451,7 +463,7 @@ class SimSettings final : public api::Settings {
     }
     all = json::parse(read_text(file()), nullptr, false);
     if (!all.is_object()) {
-      *error = settings_parse_failed;
+      set_error(error, api::settings_json_parse_failed);
       return false;
     }
     return true;
@@ -459,19 +471,19 @@ class SimSettings final : public api::Settings {
   static void save(const json& all, std::int32_t* error) {
     std::error_code ec;
     fs::create_directories(file().parent_path(), ec);
-    *error = write_replacing(file(), all.dump(3)) ? 0 : settings_write_failed;
+    set_error(error, write_replacing(file(), all.dump(3)) ? api::settings_ok : api::settings_write_failed);
   }
   static json value(const char* section, const char* key, std::int32_t* error, json::value_t type) {
     auto& r = runtime();
     std::lock_guard lock(r.mutex);
     json all;
-    *error = 0;
+    set_error(error, api::settings_ok);
     const json fallback = type == json::value_t::boolean  ? json(false)
                           : type == json::value_t::string ? json("")
                                                           : json(0);
     if (!load(all, error)) return fallback;
     if (!all.contains(section) || !all[section].is_object() || !all[section].contains(key)) {
-      *error = settings_unset;
+      set_error(error, api::settings_unset_has_no_default);
       return fallback;
     }
     const json& v = all[section][key];
@@ -479,7 +491,7 @@ class SimSettings final : public api::Settings {
                       : type == json::value_t::boolean ? v.is_boolean()
                                                        : v.is_number();
     if (!fits) {
-      *error = settings_read_failed;
+      set_error(error, api::settings_read_failed);
       return fallback;
     }
     return v;
@@ -512,7 +524,7 @@ class SimChaperoneSetup final : public api::ChaperoneSetup {
     for (const auto& row : pose->m) working_["zero_pose"].push_back(std::vector<float>(row, row + 4));
   }
   void set_working_play_area_size(float x, float z) override { working_["play_area"] = {x, z}; }
-  void set_working_collision_bounds_info(const api::Quad* quads, std::uint32_t count) override {
+  void set_working_collision_bounds_info(api::Quad* quads, std::uint32_t count) override {
     working_["walls"] = json::array();
     for (std::uint32_t i = 0; i < count; ++i) {
       json quad = json::array();
@@ -581,7 +593,7 @@ class SimMailbox final : public api::Mailbox {
     if (queue.empty()) return 0;
     const std::string& next = queue.front();
     *needed = static_cast<std::uint32_t>(next.size() + 1);
-    if (*needed > size) return property_buffer_too_small;
+    if (*needed > size) return mailbox_buffer_too_small;
     std::memcpy(buffer, next.c_str(), next.size() + 1);
     queue.pop_front();
     return 0;
@@ -616,14 +628,18 @@ SimMailbox sim_mailbox;
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) std::intptr_t VR_InitInternal2(std::int32_t* error, std::int32_t,
+extern "C" __attribute__((visibility("default"))) std::uint32_t VR_InitInternal2(std::int32_t* error, std::int32_t,
                                                                                  const char*) {
   auto& r = runtime();
   std::lock_guard lock(r.mutex);
   r.scene_stamp = {};
   r.refresh();
   *error = r.scene.value("init_error", 0);
-  if (*error == 0 && !r.server_running()) *error = init_error_no_server;
+  if (*error == 0 && !r.server_running()) *error = api::init_no_server_for_background_app;
+  {
+    std::ofstream log(r.root / "sim_init.log", std::ios::app);
+    log << *error << '\n';
+  }
   if (*error != 0) return 0;
   r.quit_reported = false;
   r.quit_seen = r.scene.value("quit", 0LL);
@@ -641,7 +657,7 @@ extern "C" __attribute__((visibility("default"))) void* VR_GetGenericInterface(c
   if (v == api::Chaperone::version) return &sim_chaperone;
   if (v == api::ChaperoneSetup::version) return &sim_chaperone_setup;
   if (v == api::Mailbox::version) return &sim_mailbox;
-  *error = interface_not_found;
+  *error = api::init_interface_not_found;
   return nullptr;
 }
 

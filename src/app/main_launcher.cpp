@@ -6,6 +6,7 @@
 
 #include "app/command_table.hpp"
 #include "app/elevation.hpp"
+#include "app/process_end.hpp"
 #include "app/setup_step.hpp"
 #include "app/update_requests.hpp"
 #include "openxr/manager.hpp"
@@ -25,5 +26,5 @@ int main(int argc, char** argv) {
   options.setup_step = quorix::app::run_setup_step;
   options.served_before_setup = quorix::app::served_before_setup;
   options.add_requests = quorix::app::add_update_requests;
-  return quorix::shell::run_desktop_shell(options);
+  quorix::app::end_process(quorix::shell::run_desktop_shell(options));
 }

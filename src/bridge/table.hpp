@@ -66,12 +66,16 @@ class Table {
 
   template <class Params, class F>
   void sync(std::string name, Params params, F body) {
-    add(std::move(name), false, wrap(name, std::move(params), std::move(body)));
+    // The handler keeps a copy of the name for its texts: it is made before the name is moved.
+    auto handler = wrap(name, std::move(params), std::move(body));
+    add(std::move(name), false, std::move(handler));
   }
 
   template <class Params, class F>
   void async(std::string name, Params params, F body) {
-    add(std::move(name), true, wrap(name, std::move(params), std::move(body)));
+    // The handler keeps a copy of the name for its texts: it is made before the name is moved.
+    auto handler = wrap(name, std::move(params), std::move(body));
+    add(std::move(name), true, std::move(handler));
   }
 
   const Entry* find(std::string_view name) const;

@@ -1,12 +1,26 @@
 #include "platform/services.hpp"
 
+#include <algorithm>
 #include <condition_variable>
+#include <set>
 
 namespace quorix::platform::services {
 
 namespace {
 
 constexpr std::chrono::milliseconds stop_on_destruction{1000};
+
+// Every service of the process, for stop_all. Never destroyed: services are static objects
+// whose destruction order is not this list's to know.
+struct Registry {
+  std::mutex mutex;
+  std::set<Service*> services;
+};
+
+Registry& registry() {
+  static auto* r = new Registry;
+  return *r;
+}
 
 }  // namespace
 
@@ -20,9 +34,16 @@ struct Service::Run {
 };
 
 Service::Service(std::string name, std::function<void(std::stop_token)> loop)
-    : name_(std::move(name)), loop_(std::move(loop)) {}
+    : name_(std::move(name)), loop_(std::move(loop)) {
+  std::lock_guard lock(registry().mutex);
+  registry().services.insert(this);
+}
 
 Service::~Service() {
+  {
+    std::lock_guard lock(registry().mutex);
+    registry().services.erase(this);
+  }
   if (stop(stop_on_destruction)) return;
   std::lock_guard lock(mutex_);
   thread_.detach();
@@ -68,11 +89,30 @@ bool Service::running() const {
   return !run_->ended;
 }
 
+bool stop_all(std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  std::lock_guard lock(registry().mutex);
+  bool all = true;
+  for (Service* s : registry().services) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    all = s->stop(std::max(left, std::chrono::milliseconds(0))) && all;
+  }
+  return all;
+}
+
 bool pause(std::stop_token stop, std::chrono::milliseconds period) {
   std::mutex mutex;
   std::condition_variable_any woken;
   std::unique_lock lock(mutex);
   woken.wait_for(lock, stop, period, [] { return false; });
+  return !stop.stop_requested();
+}
+
+bool pause_until(std::stop_token stop, std::chrono::steady_clock::time_point deadline) {
+  std::mutex mutex;
+  std::condition_variable_any woken;
+  std::unique_lock lock(mutex);
+  woken.wait_until(lock, stop, deadline, [] { return false; });
   return !stop.stop_requested();
 }
 

@@ -53,8 +53,18 @@ class Service {
   std::shared_ptr<Run> run_;
 };
 
+// Stops every service of the process that runs, each in turn, within `limit` in all; true when
+// every one has ended. A program calls it before it ends, so that no loop is left running
+// while the process takes down what the loops use.
+bool stop_all(std::chrono::milliseconds limit);
+
 // Waits `period`, or less when a stop is requested; false when it was.
 bool pause(std::stop_token stop, std::chrono::milliseconds period);
+
+// Waits until `deadline`, or less when a stop is requested; false when it was. A loop that
+// keeps a period sleeps to its next deadline with this, so that its rate does not drift by
+// the rounding of each wait.
+bool pause_until(std::stop_token stop, std::chrono::steady_clock::time_point deadline);
 
 // Names the calling thread.
 void name_this_thread(const std::string& name);

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "app/command_table.hpp"
+#include "app/process_end.hpp"
 #include "base/events.hpp"
 #include "bridge/dispatch.hpp"
 #include "openxr/manager.hpp"
@@ -32,7 +33,7 @@ void write_all(FILE* f, const std::string& s) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int run(int argc, char** argv) {
   using namespace quorix;
   const auto words = platform::command_line(argc, argv);
   if (openxr::sidecar_requested(words)) openxr::run_sidecar();
@@ -101,3 +102,5 @@ int main(int argc, char** argv) {
   write_all(stdout, std::get<ordered_json>(*result).dump() + "\n");
   return 0;
 }
+
+int main(int argc, char** argv) { quorix::app::end_process(run(argc, argv)); }

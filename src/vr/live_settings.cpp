@@ -1,5 +1,6 @@
 #include "vr/live_settings.hpp"
 
+#include <cstring>
 #include <vector>
 
 #include "vr/connection.hpp"
@@ -27,15 +28,18 @@ class RuntimeSettings final : public steamvr::LiveSettings {
   }
   std::expected<std::string, int> get_string(const std::string& section, const std::string& key) override {
     return call<std::string>([&](api::Settings& s, std::int32_t* e) {
+      // The runtime cuts a long value to the buffer without a word: a value that fills it is
+      // read again with more room.
       for (std::uint32_t size = first_string_size; size <= max_string_size; size *= 4) {
         std::vector<char> buffer(size, '\0');
         *e = 0;
         s.get_string(section.c_str(), key.c_str(), buffer.data(), size, e);
-        if (*e != api::settings_error_buffer_too_small) {
-          buffer.back() = '\0';
-          return std::string(buffer.data());
-        }
+        if (*e != api::settings_ok) return std::string();
+        buffer.back() = '\0';
+        const std::size_t length = std::strlen(buffer.data());
+        if (length + 1 < size) return std::string(buffer.data(), length);
       }
+      *e = api::settings_read_failed;
       return std::string();
     });
   }

@@ -19,6 +19,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto cycle = std::chrono::milliseconds(16);
 constexpr auto down_pause = std::chrono::seconds(1);
+// A runtime that will not start is tried again after this, not every cycle.
+constexpr auto start_retry = std::chrono::seconds(1);
+constexpr auto error_repeat = std::chrono::seconds(5);
 constexpr auto lighthouse_resend = std::chrono::seconds(2);
 constexpr auto auto_role_interval = std::chrono::seconds(3);
 
@@ -29,6 +32,7 @@ struct LoopState {
   std::optional<Clock::time_point> last_auto_role;
   std::mutex hooks_mutex;
   MouseHooks hooks;
+  ErrorGate errors{error_repeat};  // the loop's thread only
 };
 
 LoopState& state() {
@@ -60,14 +64,21 @@ void auto_role_pass(const std::vector<TrackerRecord>& trackers) {
   }
 }
 
-void run_cycle(std::stop_token stop) {
-  const auto started = Clock::now();
+void report_error(const std::string& text) {
+  if (state().errors.due(text, Clock::now())) events::sink().emit("trackers_error", text);
+}
+
+// One cycle; returns when the next one is due.
+Clock::time_point run_cycle(Clock::time_point deadline) {
   if (!steamvr::vrserver_running()) {
     shutdown_connection();
     if (auto h = hooks(); h.steamvr_down) h.steamvr_down();
-    events::sink().emit("trackers_error", messages::steamvr_not_started);
-    platform::services::pause(stop, down_pause);
-    return;
+    report_error(messages::steamvr_not_started);
+    return Clock::now() + down_pause;
+  }
+  if (auto opened = open_connection(); !opened) {
+    report_error(opened.error());
+    return Clock::now() + start_retry;
   }
   if (auto lighthouses = list_lighthouses()) {
     std::unique_lock lock(state().lighthouse_mutex);
@@ -77,25 +88,38 @@ void run_cycle(std::stop_token stop) {
     }
   }
   if (auto trackers = list_trackers()) {
+    state().errors.clear();
     auto_role_pass(*trackers);
     if (auto h = hooks(); h.cycle) h.cycle(*trackers);
     events::sink().emit("trackers_update", to_json(*trackers));
   } else {
-    events::sink().emit("trackers_error", trackers.error());
+    report_error(trackers.error());
   }
-  const auto spent = Clock::now() - started;
-  if (spent < cycle)
-    platform::services::pause(stop, std::chrono::duration_cast<std::chrono::milliseconds>(cycle - spent));
+  // The next cycle starts a period after this one was due, so that the rate holds; a cycle
+  // that overran starts the next at once, and the schedule restarts from there.
+  const auto next = deadline + cycle;
+  return next > Clock::now() ? next : Clock::now();
 }
 
 platform::services::Service& service() {
   static platform::services::Service s("quorix-trackers", [](std::stop_token stop) {
-    while (!stop.stop_requested()) run_cycle(stop);
+    auto deadline = Clock::now();
+    while (!stop.stop_requested()) {
+      deadline = run_cycle(deadline);
+      platform::services::pause_until(stop, deadline);
+    }
   });
   return s;
 }
 
 }  // namespace
+
+bool ErrorGate::due(const std::string& text, Clock::time_point now) {
+  if (last_ && *last_ == text && now >= sent_at_ && now - sent_at_ < repeat_) return false;
+  last_ = text;
+  sent_at_ = now;
+  return true;
+}
 
 bool LighthouseGate::due(const std::vector<LighthouseRecord>& list, Clock::time_point now) {
   std::vector<Entry> signature;
@@ -141,6 +165,7 @@ void reset_tracker_loop() {
     std::lock_guard lock(state().lighthouse_mutex);
     state().lighthouses = LighthouseGate{};
   }
+  state().errors.clear();
   std::lock_guard lock(state().auto_role_mutex);
   state().last_auto_role.reset();
 }

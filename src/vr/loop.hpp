@@ -30,6 +30,22 @@ class LighthouseGate {
   std::chrono::steady_clock::time_point sent_at_{};
 };
 
+// Whether a failure is to be sent as trackers_error: when its text differs from the last one
+// sent, or when that was sent `repeat` ago or more. A runtime that will not start fails the
+// same way every try, and the page needs it once, not sixty times a second.
+class ErrorGate {
+ public:
+  explicit ErrorGate(std::chrono::steady_clock::duration repeat) : repeat_(repeat) {}
+  bool due(const std::string& text, std::chrono::steady_clock::time_point now);
+  // After a success: the next failure is sent whatever its text.
+  void clear() { last_.reset(); }
+
+ private:
+  std::chrono::steady_clock::duration repeat_;
+  std::optional<std::string> last_;
+  std::chrono::steady_clock::time_point sent_at_{};
+};
+
 // The roles to give connected trackers that have none: each takes its remembered role unless
 // another tracker holds it, else the first free role of the auto-role order.
 std::vector<std::pair<std::string, std::string>> plan_auto_roles(const std::vector<TrackerRecord>& trackers,

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <thread>
+
 #include "base/text.hpp"
+#include "headless.hpp"
 #include "platform/process.hpp"
 #include "vr_sim.hpp"
 
@@ -50,6 +55,31 @@ TEST_F(VrCommandLine, ListsTrackersAndStreamsThem) {
   EXPECT_GE(xs.size(), 10u);
   ASSERT_FALSE(xs.empty());
   EXPECT_NE(xs.front(), xs.back());
+}
+
+// The tracker loop runs, and gives a new tracker a role, while each program ends: nothing it
+// uses may be destroyed or unloaded under it.
+TEST_F(VrCommandLine, ProgramsEndCleanlyWhileTheTrackerLoopRuns) {
+  scene({{"chaperone_calibration", 1},
+         {"devices",
+          {{{"index", 1}, {"class", 3}, {"serial", "LHR-NEW"}, {"orbit", {{"radius", 0.5}}}},
+           {{"index", 2}, {"class", 3}, {"serial", "LHR-TWO"}}}}});
+  start_vrserver();
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE(run);
+    const auto streamed = quorixctl({"--events", "--follow", "1", "invoke", "start_tracker_stream"});
+    EXPECT_EQ(streamed.exit_code, 0) << streamed.err;
+    EXPECT_NE(streamed.err.find("trackers_update"), std::string::npos);
+  }
+
+  quorix::test::HeadlessHost host({});
+  const auto started = quorix::test::http(host.port, "POST", "/api/invoke/start_tracker_stream",
+                                          host.auth() + "Content-Type: application/json\r\n", "{}");
+  ASSERT_EQ(started.status, 200) << started.body;
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const int status = host.process.terminate(10);
+  ASSERT_TRUE(WIFEXITED(status)) << "wait status " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(VrCommandLine, LegacyOnlyWritesNoActionManifestAndKeepsControllerButtons) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <thread>
 
 #include "event_log.hpp"
@@ -163,6 +164,23 @@ TEST_F(VrRoles, LoopStreamsTrackersAndReportsSteamVrDown) {
   const auto updates_when_down = events.named("trackers_update").size();
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(events.named("trackers_update").size(), updates_when_down);
+}
+
+TEST_F(VrRoles, ARuntimeThatWillNotStartIsTriedOnceASecondAndReportedOnce) {
+  scene({{"init_error", 108}, {"devices", {roles_tracker(1, "LHR-A")}}});
+  start_vrserver();
+  EventLog events;
+  ASSERT_TRUE(quorix::test::invoke("start_tracker_stream"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  const auto errors = events.named("trackers_error");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].get<std::string>().find("108"), std::string::npos) << errors[0];
+  // Started once, then about once a second: not twice per 16 ms cycle.
+  std::ifstream log(steamvr_root() / "sim_init.log");
+  std::size_t starts = 0;
+  for (std::string line; std::getline(log, line);) ++starts;
+  EXPECT_GE(starts, 2u);
+  EXPECT_LE(starts, 4u);
 }
 
 }  // namespace

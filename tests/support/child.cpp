@@ -31,6 +31,20 @@ Child::Child(const std::string& program, const std::vector<std::string>& args) {
   out_ = fds[0];
 }
 
+int Child::terminate(int seconds) {
+  if (pid_ <= 0) return -1;
+  ::kill(pid_, SIGTERM);
+  for (int waited = 0; waited < seconds * 20; ++waited) {
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      return status;
+    }
+    ::usleep(50000);
+  }
+  return -1;  // the destructor kills it
+}
+
 Child::~Child() {
   if (pid_ > 0) {
     ::kill(pid_, SIGKILL);

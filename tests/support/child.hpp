@@ -17,6 +17,9 @@ class Child {
   // The next line of standard output (without its line feed); empty on end of output.
   std::string read_line();
   pid_t pid() const { return pid_; }
+  // Asks the program to end (SIGTERM) and waits up to `seconds` for it; its wait status, or
+  // -1 when it was still running (it is then killed).
+  int terminate(int seconds);
 
  private:
   pid_t pid_ = -1;

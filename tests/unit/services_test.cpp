@@ -95,6 +95,28 @@ TEST(Services, StopIsBoundedWhenTheLoopOverruns) {
   EXPECT_FALSE(stubborn.running());
 }
 
+TEST(Services, StopAllEndsEveryRunningServiceWithinItsLimit) {
+  CountingService first, second, never_started;
+  ASSERT_TRUE(first.service.start());
+  ASSERT_TRUE(second.service.start());
+  ASSERT_TRUE(eventually([&] { return first.passes == 1 && second.passes == 1; }));
+  EXPECT_TRUE(quorix::platform::services::stop_all(10s));
+  EXPECT_EQ(first.loops_ended, 1);
+  EXPECT_EQ(second.loops_ended, 1);
+  EXPECT_EQ(never_started.passes, 0);
+
+  std::atomic<bool> release{false};
+  Service stubborn("stubborn", [&](std::stop_token) {
+    while (!release) std::this_thread::sleep_for(1ms);
+  });
+  ASSERT_TRUE(stubborn.start());
+  const auto asked = Clock::now();
+  EXPECT_FALSE(quorix::platform::services::stop_all(100ms));
+  EXPECT_LT(Clock::now() - asked, 2s);
+  release = true;
+  EXPECT_TRUE(stubborn.stop(10s));
+}
+
 TEST(Services, DestroyingAServiceEndsItsLoop) {
   std::atomic<int> ended{0};
   {

@@ -110,4 +110,33 @@ TEST(LighthouseGate, SendsChangesAndRepeatsEveryTwoSeconds) {
   }
 }
 
+TEST(ErrorGate, SendsAFailureOnceUntilItChangesOrSomeSecondsPass) {
+  const auto t0 = std::chrono::steady_clock::time_point{} + 100s;
+  struct Step {
+    const char* name;
+    const char* text;  // null: a success
+    std::chrono::milliseconds at;
+    bool due;
+  };
+  const Step steps[] = {
+      {"first failure", "init 108", 0ms, true},
+      {"same, a cycle later", "init 108", 16ms, false},
+      {"same, just under the repeat", "init 108", 4999ms, false},
+      {"same after the repeat", "init 108", 5000ms, true},
+      {"another text", "SteamVR n'est pas démarré", 5016ms, true},
+      {"the first again", "init 108", 5032ms, true},
+      {"a success", nullptr, 5048ms, false},
+      {"the same failure after a success", "init 108", 5064ms, true},
+  };
+  vr::ErrorGate gate(5s);
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.name);
+    if (!s.text) {
+      gate.clear();
+      continue;
+    }
+    EXPECT_EQ(gate.due(s.text, t0 + s.at), s.due);
+  }
+}
+
 }  // namespace
