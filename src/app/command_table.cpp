@@ -8,7 +8,6 @@
 #include "software/commands.hpp"
 #include "steamvr/commands.hpp"
 #include "vr/commands.hpp"
-#include "vr/live_settings.hpp"
 
 namespace quorix::app {
 
@@ -21,9 +20,6 @@ const bridge::Table& command_table() {
     steamvr::register_commands(t);
     mouse::register_commands(t);
     vr::register_commands(t);
-    // Every host builds the table once before any command runs: the settings code reaches the
-    // running SteamVR through the tracker subsystem's connection from then on.
-    vr::install_live_settings_opener();
     camera::register_commands(t);
     muralix::register_commands(t);
     return t;

@@ -9,13 +9,14 @@
 #include "app/process_end.hpp"
 #include "app/setup_step.hpp"
 #include "app/update_requests.hpp"
+#include "app/wiring.hpp"
 #include "openxr/manager.hpp"
 #include "shell/gtk/desktop_shell.hpp"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
   if (quorix::openxr::sidecar_requested(args)) quorix::openxr::run_sidecar();
-  quorix::openxr::use_own_sidecar();
+  quorix::app::wire(quorix::app::Host::desktop_window);
   if (quorix::app::hand_off_to_scheduled_task()) return 0;
   std::signal(SIGPIPE, SIG_IGN);
   quorix::shell::ShellOptions options;

@@ -9,7 +9,6 @@
 #include "camera/hot_folder.hpp"
 #include "camera/watcher.hpp"
 #include "camera/wifi_downloader.hpp"
-#include "mouse/loop_hooks.hpp"
 #include "platform/app_window.hpp"
 #include "settings/flags.hpp"
 #include "settings/window_modes.hpp"
@@ -24,7 +23,6 @@ void run_setup_step() {
   camera::start_watcher_at_startup();
   camera::wifi::start();
   prepare_overlay_window();
-  mouse::install_loop_hooks();
   vr::start_tracker_loop();
   steamvr::start_window_hider();
   // Each of these asks whether a program runs (a process listing: a program started on every

@@ -13,6 +13,7 @@
 
 #include "app/command_table.hpp"
 #include "app/process_end.hpp"
+#include "app/wiring.hpp"
 #include "base/events.hpp"
 #include "bridge/dispatch.hpp"
 #include "openxr/manager.hpp"
@@ -37,7 +38,7 @@ static int run(int argc, char** argv) {
   using namespace quorix;
   const auto words = platform::command_line(argc, argv);
   if (openxr::sidecar_requested(words)) openxr::run_sidecar();
-  openxr::use_own_sidecar();
+  app::wire(app::Host::command_line);
   std::vector<std::string> rest;
   bool events = false;
   int follow_seconds = 0;

@@ -49,8 +49,8 @@ class SteamVrConfig : public quorix::test::SteamVrSandbox {
   void SetUp() override {
     SteamVrSandbox::SetUp();
     steamvr::clear_restart_needed();
-    // Building the command table installs the real opener; a test's fake must come after it.
-    (void)quorix::app::command_table();
+    // The real opener is installed once, as a program's wiring does; a test's fake comes after.
+    quorix::test::wire_once();
   }
   void TearDown() override {
     quorix::vr::install_live_settings_opener();

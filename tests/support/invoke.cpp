@@ -6,10 +6,20 @@
 
 #include "app/command_table.hpp"
 #include "bridge/dispatch.hpp"
+#include "vr/live_settings.hpp"
 
 namespace quorix::test {
 
+void wire_once() {
+  static const bool wired = [] {
+    vr::install_live_settings_opener();
+    return true;
+  }();
+  (void)wired;
+}
+
 bridge::Result invoke(const std::string& name, const json& args) {
+  wire_once();
   std::promise<bridge::Result> p;
   bridge::Dispatcher d(
       app::command_table(), [](std::function<void()> f) { f(); }, ThreadPool::shared());

@@ -11,7 +11,7 @@
 #include "app/command_table.hpp"
 #include "app/process_end.hpp"
 #include "base/json.hpp"
-#include "mouse/loop_hooks.hpp"
+#include "app/wiring.hpp"
 #include "openxr/manager.hpp"
 #include "platform/termination.hpp"
 #include "shell/headless/host.hpp"
@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   platform::termination::hold_requests();  // before any thread starts
   std::signal(SIGPIPE, SIG_IGN);
   if (openxr::sidecar_requested(std::vector<std::string>(argv, argv + argc))) openxr::run_sidecar();
-  openxr::use_own_sidecar();
+  app::wire(app::Host::loopback_host);
   headless::HostOptions options;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -36,8 +36,6 @@ int main(int argc, char** argv) {
   }
   try {
     headless::Host host(options, app::command_table());
-    // The tracker loop moves and clicks the system pointer here too once mouse control is on.
-    mouse::install_loop_hooks();
     const std::string port = std::to_string(host.port());
     ordered_json ready;
     ready["url"] = "http://127.0.0.1:" + port + "/?token=" + host.token();
