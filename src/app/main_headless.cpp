@@ -10,8 +10,8 @@
 
 #include "app/command_table.hpp"
 #include "app/process_end.hpp"
-#include "base/json.hpp"
 #include "app/wiring.hpp"
+#include "base/json.hpp"
 #include "openxr/manager.hpp"
 #include "platform/termination.hpp"
 #include "shell/headless/host.hpp"

@@ -94,7 +94,8 @@ bool stop_all(std::chrono::milliseconds limit) {
   std::lock_guard lock(registry().mutex);
   bool all = true;
   for (Service* s : registry().services) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     all = s->stop(std::max(left, std::chrono::milliseconds(0))) && all;
   }
   return all;

@@ -85,8 +85,8 @@ std::expected<void, std::string> pump_events(Connection& c) {
     }
     if (event.type < api::event_button_press || event.type > api::event_button_untouch) continue;
     if (input_debug())
-      log::tagged("event", "dev=" + std::to_string(event.device_index) + " button_id=" + std::to_string(event.data.controller.button) +
-                               " " + kind_of(event.type));
+      log::tagged("event", "dev=" + std::to_string(event.device_index) + " button_id=" +
+                               std::to_string(event.data.controller.button) + " " + kind_of(event.type));
     if (event.device_index >= api::max_devices || event.data.controller.button >= 64) continue;
     std::lock_guard lock(masks_mutex);
     auto& m = masks[event.device_index];

@@ -239,15 +239,15 @@ class System {
   // Fills `count` poses, one per device index.
   virtual void get_device_to_absolute_tracking_pose(std::int32_t universe, float predicted_seconds, Pose* poses,
                                                     std::uint32_t count) = 0;  // 11
-  virtual void unused_12() { unused_slot(); }  // seated zero pose
-  virtual void unused_13() { unused_slot(); }  // raw zero pose
-  virtual void unused_14() { unused_slot(); }  // sorted device indices
-  virtual void unused_15() { unused_slot(); }  // activity level
-  virtual void unused_16() { unused_slot(); }  // apply a transform
-  virtual void unused_17() { unused_slot(); }  // device of a controller role
-  virtual void unused_18() { unused_slot(); }  // controller role of a device
-  virtual std::int32_t get_tracked_device_class(std::uint32_t device) = 0;  // 19
-  virtual void unused_20() { unused_slot(); }  // device connected
+  virtual void unused_12() { unused_slot(); }                                  // seated zero pose
+  virtual void unused_13() { unused_slot(); }                                  // raw zero pose
+  virtual void unused_14() { unused_slot(); }                                  // sorted device indices
+  virtual void unused_15() { unused_slot(); }                                  // activity level
+  virtual void unused_16() { unused_slot(); }                                  // apply a transform
+  virtual void unused_17() { unused_slot(); }                                  // device of a controller role
+  virtual void unused_18() { unused_slot(); }                                  // controller role of a device
+  virtual std::int32_t get_tracked_device_class(std::uint32_t device) = 0;     // 19
+  virtual void unused_20() { unused_slot(); }                                  // device connected
   virtual bool get_bool_property(std::uint32_t device, std::int32_t property, std::int32_t* error) = 0;    // 21
   virtual float get_float_property(std::uint32_t device, std::int32_t property, std::int32_t* error) = 0;  // 22
   virtual void unused_23() { unused_slot(); }  // int32 property
@@ -258,12 +258,12 @@ class System {
   // value is written when it fits.
   virtual std::uint32_t get_string_property(std::uint32_t device, std::int32_t property, char* buffer,
                                             std::uint32_t size, std::int32_t* error) = 0;  // 27
-  virtual void unused_28() { unused_slot(); }  // property error names
+  virtual void unused_28() { unused_slot(); }                                              // property error names
   // True when an event was copied; `size` must be sizeof(Event).
   virtual bool poll_next_event(Event* event, std::uint32_t size) = 0;  // 29
-  virtual void unused_30() { unused_slot(); }                         // events with a pose
-  virtual void unused_31() { unused_slot(); }                         // event type names
-  virtual void unused_32() { unused_slot(); }                         // the hidden area mesh
+  virtual void unused_30() { unused_slot(); }                          // events with a pose
+  virtual void unused_31() { unused_slot(); }                          // event type names
+  virtual void unused_32() { unused_slot(); }                          // the hidden area mesh
   // False for an unknown device; `size` must be sizeof(ControllerState).
   virtual bool get_controller_state(std::uint32_t device, ControllerState* state, std::uint32_t size) = 0;  // 33
 
@@ -275,31 +275,31 @@ class System {
 class Input {
  public:
   static constexpr const char* version = "IVRInput_010";
-  virtual std::int32_t set_action_manifest_path(const char* path) = 0;                         // 0
-  virtual std::int32_t get_action_set_handle(const char* name, std::uint64_t* handle) = 0;     // 1
-  virtual std::int32_t get_action_handle(const char* name, std::uint64_t* handle) = 0;         // 2
-  virtual std::int32_t get_input_source_handle(const char* path, std::uint64_t* handle) = 0;   // 3
+  virtual std::int32_t set_action_manifest_path(const char* path) = 0;                                           // 0
+  virtual std::int32_t get_action_set_handle(const char* name, std::uint64_t* handle) = 0;                       // 1
+  virtual std::int32_t get_action_handle(const char* name, std::uint64_t* handle) = 0;                           // 2
+  virtual std::int32_t get_input_source_handle(const char* path, std::uint64_t* handle) = 0;                     // 3
   virtual std::int32_t update_action_state(ActiveActionSet* sets, std::uint32_t size, std::uint32_t count) = 0;  // 4
   virtual std::int32_t get_digital_action_data(std::uint64_t action, DigitalActionData* data, std::uint32_t size,
                                                std::uint64_t restrict_to_source) = 0;  // 5
-  virtual void unused_6() { unused_slot(); }    // analog action data
-  virtual void unused_7() { unused_slot(); }    // pose action data relative to now
-  virtual void unused_8() { unused_slot(); }    // pose action data for the next frame
-  virtual void unused_9() { unused_slot(); }    // skeletal action data
-  virtual void unused_10() { unused_slot(); }   // dominant hand
-  virtual void unused_11() { unused_slot(); }   // set the dominant hand
-  virtual void unused_12() { unused_slot(); }   // bone count
-  virtual void unused_13() { unused_slot(); }   // bone hierarchy
-  virtual void unused_14() { unused_slot(); }   // bone name
-  virtual void unused_15() { unused_slot(); }   // skeletal reference transforms
-  virtual void unused_16() { unused_slot(); }   // skeletal tracking level
-  virtual void unused_17() { unused_slot(); }   // skeletal bone data
-  virtual void unused_18() { unused_slot(); }   // skeletal summary
-  virtual void unused_19() { unused_slot(); }   // compressed bone data
-  virtual void unused_20() { unused_slot(); }   // decompress bone data
-  virtual void unused_21() { unused_slot(); }   // haptic vibration
-  virtual void unused_22() { unused_slot(); }   // action origins
-  virtual void unused_23() { unused_slot(); }   // origin's localized name
+  virtual void unused_6() { unused_slot(); }                                           // analog action data
+  virtual void unused_7() { unused_slot(); }   // pose action data relative to now
+  virtual void unused_8() { unused_slot(); }   // pose action data for the next frame
+  virtual void unused_9() { unused_slot(); }   // skeletal action data
+  virtual void unused_10() { unused_slot(); }  // dominant hand
+  virtual void unused_11() { unused_slot(); }  // set the dominant hand
+  virtual void unused_12() { unused_slot(); }  // bone count
+  virtual void unused_13() { unused_slot(); }  // bone hierarchy
+  virtual void unused_14() { unused_slot(); }  // bone name
+  virtual void unused_15() { unused_slot(); }  // skeletal reference transforms
+  virtual void unused_16() { unused_slot(); }  // skeletal tracking level
+  virtual void unused_17() { unused_slot(); }  // skeletal bone data
+  virtual void unused_18() { unused_slot(); }  // skeletal summary
+  virtual void unused_19() { unused_slot(); }  // compressed bone data
+  virtual void unused_20() { unused_slot(); }  // decompress bone data
+  virtual void unused_21() { unused_slot(); }  // haptic vibration
+  virtual void unused_22() { unused_slot(); }  // action origins
+  virtual void unused_23() { unused_slot(); }  // origin's localized name
   virtual std::int32_t get_origin_tracked_device_info(std::uint64_t origin, OriginInfo* info,
                                                       std::uint32_t size) = 0;  // 24
 
@@ -311,17 +311,17 @@ class Input {
 class Applications {
  public:
   static constexpr const char* version = "IVRApplications_007";
-  virtual std::int32_t add_application_manifest(const char* path, bool temporary) = 0;  // 0
-  virtual void unused_1() { unused_slot(); }                                            // remove a manifest
-  virtual void unused_2() { unused_slot(); }                                            // installed
-  virtual void unused_3() { unused_slot(); }                                            // application count
-  virtual void unused_4() { unused_slot(); }                                            // key by index
-  virtual void unused_5() { unused_slot(); }                                            // key by process
-  virtual void unused_6() { unused_slot(); }                                            // launch
-  virtual void unused_7() { unused_slot(); }                                            // launch a template
-  virtual void unused_8() { unused_slot(); }                                            // launch by MIME type
-  virtual void unused_9() { unused_slot(); }                                            // dashboard overlay
-  virtual void unused_10() { unused_slot(); }                                           // cancel a launch
+  virtual std::int32_t add_application_manifest(const char* path, bool temporary) = 0;           // 0
+  virtual void unused_1() { unused_slot(); }                                                     // remove a manifest
+  virtual void unused_2() { unused_slot(); }                                                     // installed
+  virtual void unused_3() { unused_slot(); }                                                     // application count
+  virtual void unused_4() { unused_slot(); }                                                     // key by index
+  virtual void unused_5() { unused_slot(); }                                                     // key by process
+  virtual void unused_6() { unused_slot(); }                                                     // launch
+  virtual void unused_7() { unused_slot(); }                                                     // launch a template
+  virtual void unused_8() { unused_slot(); }                                                     // launch by MIME type
+  virtual void unused_9() { unused_slot(); }                                                     // dashboard overlay
+  virtual void unused_10() { unused_slot(); }                                                    // cancel a launch
   virtual std::int32_t identify_application(std::uint32_t process_id, const char* app_key) = 0;  // 11
 
  protected:
@@ -332,19 +332,19 @@ class Applications {
 class Settings {
  public:
   static constexpr const char* version = "IVRSettings_003";
-  virtual void unused_0() { unused_slot(); }  // error names
-  virtual void set_bool(const char* section, const char* key, bool value, std::int32_t* error) = 0;            // 1
-  virtual void set_int32(const char* section, const char* key, std::int32_t value, std::int32_t* error) = 0;   // 2
-  virtual void set_float(const char* section, const char* key, float value, std::int32_t* error) = 0;          // 3
-  virtual void set_string(const char* section, const char* key, const char* value, std::int32_t* error) = 0;   // 4
-  virtual bool get_bool(const char* section, const char* key, std::int32_t* error) = 0;                        // 5
-  virtual std::int32_t get_int32(const char* section, const char* key, std::int32_t* error) = 0;               // 6
-  virtual float get_float(const char* section, const char* key, std::int32_t* error) = 0;                      // 7
+  virtual void unused_0() { unused_slot(); }                                                         // error names
+  virtual void set_bool(const char* section, const char* key, bool value, std::int32_t* error) = 0;  // 1
+  virtual void set_int32(const char* section, const char* key, std::int32_t value, std::int32_t* error) = 0;  // 2
+  virtual void set_float(const char* section, const char* key, float value, std::int32_t* error) = 0;         // 3
+  virtual void set_string(const char* section, const char* key, const char* value, std::int32_t* error) = 0;  // 4
+  virtual bool get_bool(const char* section, const char* key, std::int32_t* error) = 0;                       // 5
+  virtual std::int32_t get_int32(const char* section, const char* key, std::int32_t* error) = 0;              // 6
+  virtual float get_float(const char* section, const char* key, std::int32_t* error) = 0;                     // 7
   // Writes the value with its NUL, cut to the buffer when it is longer: a value that fills the
   // whole buffer may have been cut.
   virtual void get_string(const char* section, const char* key, char* buffer, std::uint32_t size,
-                          std::int32_t* error) = 0;                                                // 8
-  virtual void unused_9() { unused_slot(); }                                                       // remove a section
+                          std::int32_t* error) = 0;  // 8
+  virtual void unused_9() { unused_slot(); }         // remove a section
   virtual void remove_key_in_section(const char* section, const char* key, std::int32_t* error) = 0;  // 10
 
  protected:
@@ -365,18 +365,18 @@ class Chaperone {
 class ChaperoneSetup {
  public:
   static constexpr const char* version = "IVRChaperoneSetup_006";
-  virtual bool commit_working_copy(std::int32_t config_file) = 0;  // 0
-  virtual void unused_1() { unused_slot(); }                       // revert the working copy
-  virtual void unused_2() { unused_slot(); }                       // working play area size
-  virtual void unused_3() { unused_slot(); }                       // working play area rectangle
-  virtual void unused_4() { unused_slot(); }                       // working collision bounds
-  virtual void unused_5() { unused_slot(); }                       // live collision bounds
-  virtual void unused_6() { unused_slot(); }                       // working seated zero pose
-  virtual void unused_7() { unused_slot(); }                       // working standing zero pose
-  virtual void set_working_play_area_size(float size_x, float size_z) = 0;                 // 8
-  virtual void set_working_collision_bounds_info(Quad* quads, std::uint32_t count) = 0;    // 9
-  virtual void unused_10() { unused_slot(); }                                              // working perimeter
-  virtual void unused_11() { unused_slot(); }                                              // seated zero pose
+  virtual bool commit_working_copy(std::int32_t config_file) = 0;                        // 0
+  virtual void unused_1() { unused_slot(); }                                             // revert the working copy
+  virtual void unused_2() { unused_slot(); }                                             // working play area size
+  virtual void unused_3() { unused_slot(); }                                             // working play area rectangle
+  virtual void unused_4() { unused_slot(); }                                             // working collision bounds
+  virtual void unused_5() { unused_slot(); }                                             // live collision bounds
+  virtual void unused_6() { unused_slot(); }                                             // working seated zero pose
+  virtual void unused_7() { unused_slot(); }                                             // working standing zero pose
+  virtual void set_working_play_area_size(float size_x, float size_z) = 0;               // 8
+  virtual void set_working_collision_bounds_info(Quad* quads, std::uint32_t count) = 0;  // 9
+  virtual void unused_10() { unused_slot(); }                                            // working perimeter
+  virtual void unused_11() { unused_slot(); }                                            // seated zero pose
   virtual void set_working_standing_zero_pose_to_raw_tracking_pose(const Matrix34* pose) = 0;  // 12
 
  protected:

@@ -318,11 +318,12 @@ TEST_F(VrDevices, DiagnosticsReadRawProperties) {
   scene({{"chaperone_calibration", 1}, {"devices", {t, broken}}});
   start_vrserver();
   const auto status = quorix::test::invoke_ok("debug_battery_status");
+  // The runtime's own codes: 4 is an unknown property.
   EXPECT_EQ(status.dump(),
             R"([{"device_index":1,"serial":"LHR-A","class":3,"battery_percentage":0.5,"is_charging_value":null,)"
-            R"("is_charging_error":3,"provides_battery_status_value":true,"provides_battery_status_error":0},)"
+            R"("is_charging_error":4,"provides_battery_status_value":true,"provides_battery_status_error":0},)"
             R"({"device_index":2,"serial":"idx-2","class":3,"battery_percentage":null,"is_charging_value":null,)"
-            R"("is_charging_error":3,"provides_battery_status_value":null,"provides_battery_status_error":3}])");
+            R"("is_charging_error":4,"provides_battery_status_value":null,"provides_battery_status_error":4}])");
   EXPECT_EQ(quorix::test::invoke_ok("debug_scan_bool_props", {{"deviceIndex", 1}}).dump(), R"({"1026":true})");
   const auto negative = quorix::test::invoke("debug_scan_bool_props", {{"deviceIndex", -1}});
   ASSERT_FALSE(negative);

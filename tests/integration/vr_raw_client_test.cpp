@@ -40,8 +40,8 @@ T at(const unsigned char* record, std::size_t offset) {
 class VrRawClient : public quorix::test::VrSandbox {
  protected:
   void open_runtime() {
-    auto library = quorix::platform::DynamicLibrary::open(
-        steamvr_root() / "bin" / "win64" / quorix::platform::DynamicLibrary::file_name("openvr_api"));
+    auto library = quorix::platform::DynamicLibrary::open(steamvr_root() / "bin" / "win64" /
+                                                          quorix::platform::DynamicLibrary::file_name("openvr_api"));
     ASSERT_TRUE(library) << library.error();
     library_.emplace(std::move(*library));
     auto init = library_->function<Init>("VR_InitInternal2");
@@ -110,7 +110,7 @@ TEST_F(VrRawClient, ReadsTrackersButtonsBatteryAndBaseStationsThroughTheRuntimes
   std::array<char, 4> small{};
   error = -1;
   EXPECT_EQ(call<std::uint32_t>(system, 27, 2u, 1002, small.data(), 4u, &error), 8u);  // "LHR-RAW" and its NUL
-  EXPECT_EQ(error, 3);                                                                  // buffer too small
+  EXPECT_EQ(error, 3);                                                                 // buffer too small
 
   error = -1;
   EXPECT_FLOAT_EQ(call<float>(system, 22, 2u, 1012, &error), 0.5f);
@@ -148,8 +148,12 @@ TEST_F(VrRawClient, ReadsTrackersButtonsBatteryAndBaseStationsThroughTheRuntimes
 
 TEST_F(VrRawClient, SettingsChaperoneInputAndApplicationsAnswerAtTheirSlots) {
   scene({{"chaperone_calibration", 2},
-         {"devices", {{{"index", 3}, {"class", 3}, {"serial", "LHR-IN"}, {"source", "/user/foot/left"},
-                       {"actions", {"trigger"}}}}}});
+         {"devices",
+          {{{"index", 3},
+            {"class", 3},
+            {"serial", "LHR-IN"},
+            {"source", "/user/foot/left"},
+            {"actions", {"trigger"}}}}}});
   start_vrserver();
   open_runtime();
 
@@ -158,16 +162,16 @@ TEST_F(VrRawClient, SettingsChaperoneInputAndApplicationsAnswerAtTheirSlots) {
   std::int32_t error = -1;
   call<void>(settings, 4, "steamvr", "raw", "a-long-value", &error);  // SetString
   EXPECT_EQ(error, 0);
-  call<void>(settings, 1, "steamvr", "flag", true, &error);  // SetBool
+  call<void>(settings, 1, "steamvr", "flag", true, &error);         // SetBool
   EXPECT_TRUE(call<bool>(settings, 5, "steamvr", "flag", &error));  // GetBool
   EXPECT_EQ(error, 0);
   std::array<char, 7> cut{};
   call<void>(settings, 8, "steamvr", "raw", cut.data(), static_cast<std::uint32_t>(cut.size()), &error);  // GetString
   EXPECT_EQ(error, 0);
-  EXPECT_STREQ(cut.data(), "a-long");  // cut to the buffer, with no error
+  EXPECT_STREQ(cut.data(), "a-long");                            // cut to the buffer, with no error
   call<std::int32_t>(settings, 6, "steamvr", "absent", &error);  // GetInt32
   EXPECT_EQ(error, 5);                                           // unset, no default
-  call<void>(settings, 10, "steamvr", "raw", &error);           // RemoveKeyInSection
+  call<void>(settings, 10, "steamvr", "raw", &error);            // RemoveKeyInSection
   EXPECT_EQ(error, 0);
   call<void>(settings, 2, "steamvr", "count", 7, static_cast<std::int32_t*>(nullptr));  // a null error pointer
   EXPECT_EQ(call<std::int32_t>(settings, 6, "steamvr", "count", static_cast<std::int32_t*>(nullptr)), 7);
