@@ -39,7 +39,7 @@ const Category* category_of(std::string_view key) {
 }  // namespace
 
 std::expected<std::optional<platform::HeldFolder>, std::string> hold_category(std::string_view key,
-                                                                             std::string_view subfolder, bool create) {
+                                                                              std::string_view subfolder, bool create) {
   const auto* category = category_of(key);
   if (!category) return std::unexpected(messages::invalid_folder + std::string(key));
   std::vector<std::string_view> parts{category->parent, category->key};

@@ -16,7 +16,7 @@ namespace quorix::muralix {
 // plain name). Nullopt when it does not exist and `create` is false; with `create`,
 // whatever is missing is made. An unknown key, a link, or the system's text otherwise.
 std::expected<std::optional<platform::HeldFolder>, std::string> hold_category(std::string_view key,
-                                                                             std::string_view subfolder, bool create);
+                                                                              std::string_view subfolder, bool create);
 
 // The category's defaults backup, in the same way.
 std::expected<std::optional<platform::HeldFolder>, std::string> hold_backup(std::string_view key, bool create);

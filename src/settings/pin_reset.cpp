@@ -36,8 +36,7 @@ bool is_loopback_http(std::string_view origin) {
     if (!port.empty() && !all_of(port, "0123456789")) return false;
   }
   if (host == "localhost" || host == "[::1]") return true;
-  return host.starts_with("127.") && all_of(host, "0123456789.") &&
-         std::count(host.begin(), host.end(), '.') == 3;
+  return host.starts_with("127.") && all_of(host, "0123456789.") && std::count(host.begin(), host.end(), '.') == 3;
 }
 
 struct Answer {
@@ -92,8 +91,8 @@ std::expected<void, std::string> reset_operator_pin(const std::string& email, co
   if (!token) return std::unexpected(reset_not_registered);
 
   // Whose machine this is, as the server knows it from the machine's own token.
-  const auto machine = post(*origin + "/api/machine-auth/login",
-                            {{"machine_id", get_machine_id()}, {"machine_token", *token}});
+  const auto machine =
+      post(*origin + "/api/machine-auth/login", {{"machine_id", get_machine_id()}, {"machine_token", *token}});
   if (machine.status == 0) return std::unexpected(reset_unreachable + machine.error);
   const auto& answer = machine.body;
   const bool succeeded = answer.is_object() && answer.contains("success") && answer["success"] == true;

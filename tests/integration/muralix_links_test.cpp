@@ -60,9 +60,12 @@ TEST_F(MuralixLinks, EveryCommandRefusesALinkedLibraryFolderAndLeavesItsTargetWh
     const char* folder;  // the category the commands name
   };
   const Case links[] = {
-      {"Import/stickers", "", "stickers"},        {"Import/backgrounds", "", "backgrounds"},
-      {"Import", "", "stickers"},                 {"Export", "", "save"},
-      {"Export/save", "", "save"},                {"Import/.defaults", "defaults", "stickers"},
+      {"Import/stickers", "", "stickers"},
+      {"Import/backgrounds", "", "backgrounds"},
+      {"Import", "", "stickers"},
+      {"Export", "", "save"},
+      {"Export/save", "", "save"},
+      {"Import/.defaults", "defaults", "stickers"},
       {"Import/stickers/sub", "sub", "stickers"},
   };
   for (const auto& link : links) {
@@ -87,13 +90,13 @@ TEST_F(MuralixLinks, EveryCommandRefusesALinkedLibraryFolderAndLeavesItsTargetWh
       return extra;
     };
     std::vector<std::pair<const char*, json>> calls{{"muralix_restore_defaults", game},
-                                                     {"muralix_init_defaults", {{"gameId", "muralix"}}}};
+                                                    {"muralix_init_defaults", {{"gameId", "muralix"}}}};
     if (in_filter) {
       calls.push_back({"muralix_delete_file", with({{"filename", "family.png"}, {"subfolder", "sub"}})});
       calls.push_back({"muralix_delete_subfolder", with({{"name", "sub"}})});
       calls.push_back({"muralix_list_content", with({{"subfolder", "sub"}})});
-      calls.push_back(
-          {"muralix_import_files", with({{"sourcePaths", {(root / "usb" / "new.png").string()}}, {"subfolder", "sub"}})});
+      calls.push_back({"muralix_import_files",
+                       with({{"sourcePaths", {(root / "usb" / "new.png").string()}}, {"subfolder", "sub"}})});
       calls.erase(calls.begin(), calls.begin() + 2);  // the category itself is real
     } else if (!in_backup) {
       calls.push_back({"muralix_delete_file", with({{"filename", "family.png"}})});

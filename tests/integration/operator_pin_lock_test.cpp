@@ -17,8 +17,9 @@ using quorix::json;
 using quorix::test::invoke;
 using quorix::test::invoke_ok;
 
-constexpr const char* lost = "Code PIN illisible : reconnectez-vous avec le mot de passe du compte de cette machine "
-                             "pour le remplacer";
+constexpr const char* lost =
+    "Code PIN illisible : reconnectez-vous avec le mot de passe du compte de cette machine "
+    "pour le remplacer";
 
 class OperatorPinLock : public quorix::test::SandboxTest {
  protected:
