@@ -32,9 +32,10 @@ class HeldFolder {
   static std::expected<HeldFolder, HeldFolderError> open(const std::filesystem::path& root,
                                                          std::span<const std::string_view> parts, bool create);
 
-  HeldFolder(HeldFolder&&) noexcept;
-  HeldFolder& operator=(HeldFolder&&) noexcept;
-  ~HeldFolder();
+  HeldFolder(HeldFolder&&) noexcept = default;
+  HeldFolder& operator=(HeldFolder&&) noexcept = default;
+  HeldFolder(const HeldFolder&) = delete;
+  HeldFolder& operator=(const HeldFolder&) = delete;
 
   // A path that names the folder that was opened for as long as this object lives: on
   // Linux the open descriptor's own name (/proc/self/fd/N), on Windows the path itself,
@@ -43,8 +44,10 @@ class HeldFolder {
 
  private:
   struct Handles;
-  HeldFolder(std::unique_ptr<Handles> handles, std::filesystem::path path);
-  std::unique_ptr<Handles> handles_;
+  // Shared, so that the handles' type stays each system's own: the pointer brings its deleter.
+  HeldFolder(std::shared_ptr<Handles> handles, std::filesystem::path path)
+      : handles_(std::move(handles)), path_(std::move(path)) {}
+  std::shared_ptr<Handles> handles_;
   std::filesystem::path path_;
 };
 

@@ -46,13 +46,7 @@ std::expected<HeldFolder, HeldFolderError> HeldFolder::open(const std::filesyste
     current.emplace(next);
   }
   auto path = std::filesystem::path("/proc/self/fd") / std::to_string(current->get());
-  return HeldFolder(std::make_unique<Handles>(std::move(*current)), std::move(path));
+  return HeldFolder(std::make_shared<Handles>(std::move(*current)), std::move(path));
 }
-
-HeldFolder::HeldFolder(std::unique_ptr<Handles> handles, std::filesystem::path path)
-    : handles_(std::move(handles)), path_(std::move(path)) {}
-HeldFolder::HeldFolder(HeldFolder&&) noexcept = default;
-HeldFolder& HeldFolder::operator=(HeldFolder&&) noexcept = default;
-HeldFolder::~HeldFolder() = default;
 
 }  // namespace quorix::platform

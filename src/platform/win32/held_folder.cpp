@@ -45,7 +45,7 @@ std::expected<Handle, DWORD> open_folder(const std::filesystem::path& path, bool
 
 std::expected<HeldFolder, HeldFolderError> HeldFolder::open(const std::filesystem::path& root,
                                                             std::span<const std::string_view> parts, bool create) {
-  auto handles = std::make_unique<Handles>();
+  auto handles = std::make_shared<Handles>();
   auto held = open_folder(root, false);
   if (!held) return refused(held.error());
   handles->parts.push_back(std::move(*held));
@@ -63,11 +63,5 @@ std::expected<HeldFolder, HeldFolderError> HeldFolder::open(const std::filesyste
   }
   return HeldFolder(std::move(handles), std::move(path));
 }
-
-HeldFolder::HeldFolder(std::unique_ptr<Handles> handles, std::filesystem::path path)
-    : handles_(std::move(handles)), path_(std::move(path)) {}
-HeldFolder::HeldFolder(HeldFolder&&) noexcept = default;
-HeldFolder& HeldFolder::operator=(HeldFolder&&) noexcept = default;
-HeldFolder::~HeldFolder() = default;
 
 }  // namespace quorix::platform
