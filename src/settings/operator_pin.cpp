@@ -70,8 +70,10 @@ struct Stored {
 
 Stored stored() {
   Stored s{read_record(), pin_marker_set()};
-  // A PIN set before the mark existed gets it now.
-  if (s.record && !s.required) (void)write_pin_marker(true);
+  if (s.record && !s.required)
+    (void)write_pin_marker(*s.record);  // a PIN set before the mark existed gets it now
+  else if (s.record && !pin_marker_matches(*s.record))
+    s.record.reset();
   s.required = s.required || s.record.has_value();
   return s;
 }
@@ -96,13 +98,14 @@ std::expected<void, std::string> store_pin(const std::string& pin) {
     std::error_code ec;
     fs::remove(pin_file(), ec);
     if (ec) return std::unexpected(ec.message());
-    return write_pin_marker(false);
+    return remove_pin_marker();
   }
   if (auto made = files::ensure_folder(folders::data_folder()); !made) return made;
-  auto sealed = platform::data_protection::protect(pin_record(pin));
+  const auto record = pin_record(pin);
+  auto sealed = platform::data_protection::protect(record);
   if (!sealed) return std::unexpected(sealed.error());
   // The mark first: a PIN file never exists without it.
-  if (auto marked = write_pin_marker(true); !marked) return marked;
+  if (auto marked = write_pin_marker(record); !marked) return marked;
   return files::write_atomic(pin_file(), *sealed);
 }
 

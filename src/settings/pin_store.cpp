@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/registry.hpp"
+#include "platform/sha256.hpp"
 
 namespace quorix::settings {
 
@@ -12,7 +13,7 @@ namespace reg = platform::registry;
 
 namespace {
 
-constexpr const char* marker_value = "OperatorPinSet";
+constexpr const char* marker_value = "OperatorPinDigest";  // SHA-256 of the sealed record
 constexpr const char* tries_value = "OperatorPinTries";
 constexpr std::size_t tries_bytes = 12;  // failures (u32), then blocked-until milliseconds since the epoch (i64)
 
@@ -22,16 +23,31 @@ std::uint64_t little_endian(const std::vector<std::uint8_t>& data, std::size_t a
   return v;
 }
 
+std::vector<std::uint8_t> digest_of(std::string_view record) {
+  platform::Sha256 sha;
+  sha.update(record);
+  const auto digest = sha.finish();
+  return {digest.begin(), digest.end()};
+}
+
 }  // namespace
 
 bool pin_marker_set() {
   auto value = reg::get_value(reg::Hive::local_machine, pin_store_key, marker_value);
-  if (!value) return !reg::is_not_found(value.error());
-  return !(value->type == reg::Type::dword && value->data.size() == 4 && little_endian(value->data, 0, 4) == 0);
+  return value || !reg::is_not_found(value.error());
 }
 
-std::expected<void, std::string> write_pin_marker(bool set) {
-  if (set) return reg::set_value(reg::Hive::local_machine, pin_store_key, marker_value, reg::Value::dword(1));
+bool pin_marker_matches(std::string_view record) {
+  auto value = reg::get_value(reg::Hive::local_machine, pin_store_key, marker_value);
+  return value && value->type == reg::Type::binary && value->data == digest_of(record);
+}
+
+std::expected<void, std::string> write_pin_marker(std::string_view record) {
+  return reg::set_value(reg::Hive::local_machine, pin_store_key, marker_value,
+                        reg::Value{reg::Type::binary, digest_of(record)});
+}
+
+std::expected<void, std::string> remove_pin_marker() {
   auto removed = reg::delete_value(reg::Hive::local_machine, pin_store_key, marker_value);
   if (!removed && !reg::is_not_found(removed.error())) return removed;
   return {};

@@ -1,5 +1,5 @@
-// The kiosk PIN fails closed: a PIN that was set stays required when its file is lost or
-// damaged, its wrong tries are counted across restarts, and only the password of the
+// The kiosk PIN fails closed: a PIN that was set stays required when its file is lost,
+// damaged or replaced, its wrong tries are counted across restarts, and only the password of the
 // machine's account, checked by the server, replaces it.
 #include <gtest/gtest.h>
 
@@ -7,7 +7,9 @@
 
 #include "http_server.hpp"
 #include "invoke.hpp"
+#include "platform/data_protection.hpp"
 #include "platform/process.hpp"
+#include "settings/operator_pin.hpp"
 #include "test_env.hpp"
 
 namespace {
@@ -38,11 +40,13 @@ class OperatorPinLock : public quorix::test::SandboxTest {
     if (how == 0) fs::remove(pin_file());
     if (how == 1) write(pin_file(), "");
     if (how == 2) write(pin_file(), "garbage that no key opens");
+    // A PIN the program knows, sealed for the same user as the launcher seals it.
+    if (how == 3) write(pin_file(), *quorix::platform::data_protection::protect(quorix::settings::pin_record("1111")));
   }
 };
 
 TEST_F(OperatorPinLock, ALostOrDamagedPinFileKeepsThePinRequiredAndMatchesNothing) {
-  for (int how : {0, 1, 2}) {
+  for (int how : {0, 1, 2, 3}) {
     SCOPED_TRACE(how);
     fs::remove(root / "registry.json");
     fs::remove(pin_file());
@@ -50,9 +54,9 @@ TEST_F(OperatorPinLock, ALostOrDamagedPinFileKeepsThePinRequiredAndMatchesNothin
     damage(how);
     const bool existed = fs::exists(pin_file());
     EXPECT_EQ(invoke_ok("has_operator_pin"), true);
-    for (const char* guess : {"2468", "0000"}) EXPECT_EQ(invoke_ok("verify_operator_pin", {{"pin", guess}}), false);
-    for (const json& current : {json(nullptr), json("2468")}) {
-      EXPECT_EQ(set("1111", current), lost);
+    for (const char* guess : {"2468", "1111"}) EXPECT_EQ(invoke_ok("verify_operator_pin", {{"pin", guess}}), false);
+    for (const json& current : {json(nullptr), json("2468"), json("1111")}) {
+      EXPECT_EQ(set("5555", current), lost);
       EXPECT_EQ(set("", current), lost);
     }
     EXPECT_EQ(invoke_ok("has_operator_pin"), true);
