@@ -52,6 +52,7 @@ std::expected<void, std::string> record_calibration_point(std::int64_t tracker_i
   if (!reading.loaded) return std::unexpected(vr::messages::not_initialised);
   if (!reading.pose) return std::unexpected(messages::no_valid_pose);
   const std::string monitor = monitor_id ? *monitor_id : primary_monitor_id();
+  load_state_if_absent();
   with_state([&](std::optional<MouseState>& s) {
     if (!s) s.emplace();
     s->controlled_tracker = index;
@@ -131,6 +132,11 @@ std::expected<void, std::string> clear_calibration() {
     s->last_monitor.reset();
   });
   return {};
+}
+
+void load_state_if_absent() {
+  if (with_state([](std::optional<MouseState>& s) { return s.has_value(); })) return;
+  if (auto loaded = load_calibration(); !loaded) log_load_failure(loaded.error());
 }
 
 ordered_json current_snapshot() {

@@ -24,6 +24,12 @@ std::expected<void, std::string> save_calibration();
 // A file that exists but cannot be read gives its reason and is left as it is.
 std::expected<bool, std::string> load_calibration();
 
+// Makes the state from the file when none exists yet, so that a change made before the
+// first load starts from what was saved: a state made with its defaults and written back
+// would replace every saved monitor. A file that cannot be read is logged and left; the
+// state is then made from the defaults by the change itself.
+void load_state_if_absent();
+
 // Deletes the file and forgets every calibration.
 std::expected<void, std::string> clear_calibration();
 

@@ -41,6 +41,7 @@ void publish(const ordered_json& snap) {
 
 std::expected<ordered_json, std::string> change_pointer(const std::function<bool(MouseState&)>& change,
                                                         const char* refusal) {
+  load_state_if_absent();
   const bool changed = with_state([&](std::optional<MouseState>& s) {
     if (!s) s.emplace();
     return change(*s);

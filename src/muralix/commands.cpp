@@ -46,6 +46,7 @@ void register_commands(bridge::Table& t) {
          [](const Str&, const Str& folder, const Str& filename, const Opt& sub) {
            return delete_file(folder, filename, sub);
          });
+  t.sync("muralix_delete_camera_photo", args<Str, Str>("folder", "filename"), delete_camera_photo);
   t.sync("muralix_list_subfolders", args<Str, Str>("gameId", "folder"),
          [](const Str&, const Str& folder) { return list_subfolders(folder); });
   t.sync("muralix_create_subfolder", args<Str, Str, Str>("gameId", "folder", "name"),

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "muralix/content.hpp"
+#include "muralix/held.hpp"
 #include "muralix/messages.hpp"
 #include "muralix/rules.hpp"
 #include "platform/plain_files.hpp"
@@ -29,14 +30,15 @@ std::expected<std::vector<fs::path>, std::string> plain_files(const fs::path& fo
 }
 
 std::expected<void, std::string> back_up(std::string_view key, const fs::path& category) {
-  const auto backup = defaults_folder(key);
-  std::error_code ec;
-  fs::create_directories(backup, ec);
-  if (ec) return fail(messages::cannot_create_defaults_dir + ec.message());
+  auto backup = hold_backup(key, true);
+  if (!backup) return fail(std::move(backup.error()));
+  if (!*backup)
+    return fail(messages::cannot_create_defaults_dir +
+                std::make_error_code(std::errc::no_such_file_or_directory).message());
   auto images = plain_files(category, true);
   if (!images) return fail(messages::cannot_read_source_dir + images.error());
   for (const auto& image : *images)
-    if (auto copied = platform::copy_plain_file(image, backup / image.filename()); !copied)
+    if (auto copied = platform::copy_plain_file(image, (*backup)->path() / image.filename()); !copied)
       return fail(messages::cannot_backup_file + copied.error().text);
   return {};
 }
@@ -45,37 +47,41 @@ std::expected<void, std::string> back_up(std::string_view key, const fs::path& c
 
 std::expected<void, std::string> init_defaults() {
   for (const auto& category : categories) {
-    const auto folder = *category_folder(category.key);
     std::error_code ec;
-    if (fs::exists(fs::symlink_status(defaults_folder(category.key), ec)) || !fs::is_directory(folder, ec)) continue;
-    if (auto done = back_up(category.key, folder); !done) return done;
+    if (fs::exists(fs::symlink_status(defaults_folder(category.key), ec))) continue;
+    auto held = hold_category(category.key, "", false);
+    if (!held) return fail(std::move(held.error()));
+    if (!*held) continue;
+    if (auto done = back_up(category.key, (*held)->path()); !done) return done;
   }
   return {};
 }
 
 bool has_defaults(const std::string& folder) {
-  std::error_code ec;
-  return category_folder(folder) && fs::is_directory(defaults_folder(folder), ec);
+  auto backup = hold_backup(folder, false);
+  return backup && *backup;
 }
 
 std::expected<void, std::string> restore_defaults(const std::string& folder) {
-  const auto category = category_folder(folder);
-  if (!category) return fail(messages::invalid_folder + folder);
-  const auto backup = defaults_folder(folder);
+  if (!category_folder(folder)) return fail(messages::invalid_folder + folder);
+  auto backup = hold_backup(folder, false);
+  if (!backup) return fail(std::move(backup.error()));
+  if (!*backup) return fail(messages::no_defaults_backup);
+  auto held = hold_category(folder, "", true);
+  if (!held) return fail(std::move(held.error()));
+  if (!*held)
+    return fail(messages::cannot_create_content_dir +
+                std::make_error_code(std::errc::no_such_file_or_directory).message());
+  const auto category = (*held)->path();
+  auto images = plain_files(category, true);
+  if (!images) return fail(messages::cannot_read_content_dir + images.error());
   std::error_code ec;
-  if (!fs::is_directory(backup, ec)) return fail(messages::no_defaults_backup);
-  if (fs::exists(*category, ec)) {
-    auto images = plain_files(*category, true);
-    if (!images) return fail(messages::cannot_read_content_dir + images.error());
-    for (const auto& image : *images)
-      if (!fs::remove(image, ec) && ec) return fail(messages::cannot_remove_file + ec.message());
-  } else if (fs::create_directories(*category, ec); ec) {
-    return fail(messages::cannot_create_content_dir + ec.message());
-  }
-  auto saved = plain_files(backup, false);
+  for (const auto& image : *images)
+    if (!fs::remove(image, ec) && ec) return fail(messages::cannot_remove_file + ec.message());
+  auto saved = plain_files((*backup)->path(), false);
   if (!saved) return fail(messages::cannot_read_defaults_dir + saved.error());
   for (const auto& file : *saved) {
-    const auto target = *category / file.filename();
+    const auto target = category / file.filename();
     // What has the name is replaced, never written through: a link there goes, not its target.
     if (fs::symlink_status(target, ec).type() != fs::file_type::directory) fs::remove(target, ec);
     if (auto copied = platform::copy_plain_file(file, target); !copied)

@@ -6,9 +6,12 @@
 
 #include "core/lowercase.hpp"
 #include "muralix/free_names.hpp"
+#include "muralix/held.hpp"
 #include "muralix/messages.hpp"
+#include "muralix/removal.hpp"
 #include "muralix/rules.hpp"
 #include "platform/file_tree.hpp"
+#include "platform/new_name.hpp"
 
 namespace quorix::muralix {
 
@@ -20,29 +23,13 @@ namespace {
 
 std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
 
-std::expected<fs::path, std::string> checked_category(const std::string& folder) {
-  auto category = category_folder(folder);
-  if (!category) return fail(messages::invalid_folder + folder);
-  return *category;
-}
-
-// The category folder and, when given, its subfolder, after the common checks.
-std::expected<fs::path, std::string> checked_folder(const std::string& folder,
-                                                    const std::optional<std::string>& subfolder) {
-  auto category = checked_category(folder);
-  if (!category) return category;
-  const auto sub = subfolder.value_or("");
-  if (!is_valid_subfolder(sub)) return fail(messages::invalid_subfolder);
-  return sub.empty() ? *category : *category / from_text(sub);
-}
-
 bool entry_exists(const fs::path& path) {
   std::error_code ec;
   return fs::exists(fs::symlink_status(path, ec));
 }
 
 // The canonical form of `entry`, which must be `name` directly inside the canonical
-// `parent`: a link, anywhere on the way, that leads elsewhere is a traversal.
+// `parent`: a link that leads elsewhere is a traversal.
 std::expected<fs::path, std::string> resolve_child(const fs::path& parent, const std::string& name,
                                                    const char* not_found) {
   std::error_code ec;
@@ -59,21 +46,33 @@ std::expected<fs::path, std::string> canonical_folder(const fs::path& folder) {
   return resolved;
 }
 
-// The folder a subfolder names, resolved, when it lies directly inside the category.
-std::expected<fs::path, std::string> contained_folder(const fs::path& category, const std::string& subfolder) {
-  auto base = canonical_folder(category);
-  if (!base || subfolder.empty()) return base;
-  return resolve_child(*base, subfolder, messages::directory_not_found);
+// The held folder of a command that needs it to exist; `missing` + the system's text when it does not.
+std::expected<platform::HeldFolder, std::string> existing(
+    std::expected<std::optional<platform::HeldFolder>, std::string> held, const std::string& missing) {
+  if (!held) return fail(std::move(held.error()));
+  if (!*held) return fail(missing);
+  return std::move(**held);
 }
+
+std::string not_found_text() { return std::make_error_code(std::errc::no_such_file_or_directory).message(); }
 
 }  // namespace
 
 std::expected<std::vector<ContentItem>, std::string> list_content(const std::string& folder,
                                                                   const std::optional<std::string>& subfolder) {
-  auto dir = checked_folder(folder, subfolder);
-  if (!dir) return std::unexpected(dir.error());
-  auto items = list_images(*dir, entry_names(defaults_folder(folder)));
+  const auto sub = subfolder.value_or("");
+  if (category_folder(folder) && !is_valid_subfolder(sub)) return fail(messages::invalid_subfolder);
+  auto held = hold_category(folder, sub, false);
+  if (!held) return std::unexpected(held.error());
+  if (!*held) return std::vector<ContentItem>{};
+  std::set<std::string> defaults;
+  if (auto backup = hold_backup(folder, false); backup && *backup) defaults = entry_names((*backup)->path());
+  auto items = list_images((*held)->path(), defaults);
   if (!items) return fail(messages::cannot_read_directory + items.error());
+  // Named as the page knows the folder, not by the descriptor it was read through.
+  auto shown = *category_folder(folder);
+  if (!sub.empty()) shown /= from_text(sub);
+  for (auto& item : *items) item.path = to_text(shown / from_text(item.name));
   return items;
 }
 
@@ -101,9 +100,10 @@ std::expected<std::vector<fs::path>, std::string> visible_subfolders(const fs::p
 }  // namespace
 
 std::expected<std::vector<std::string>, std::string> list_subfolders(const std::string& folder) {
-  auto category = checked_category(folder);
-  if (!category) return std::unexpected(category.error());
-  auto found = visible_subfolders(*category);
+  auto held = hold_category(folder, "", false);
+  if (!held) return std::unexpected(held.error());
+  if (!*held) return std::vector<std::string>{};
+  auto found = visible_subfolders((*held)->path());
   if (!found) return std::unexpected(found.error());
   std::vector<std::string> names;
   for (const auto& path : *found) names.push_back(to_text(path.filename()));
@@ -112,9 +112,10 @@ std::expected<std::vector<std::string>, std::string> list_subfolders(const std::
 }
 
 std::expected<std::vector<FilterItem>, std::string> list_sticker_filters(const std::string& folder) {
-  auto category = checked_category(folder);
-  if (!category) return std::unexpected(category.error());
-  auto found = visible_subfolders(*category);
+  auto held = hold_category(folder, "", false);
+  if (!held) return std::unexpected(held.error());
+  if (!*held) return std::vector<FilterItem>{};
+  auto found = visible_subfolders((*held)->path());
   if (!found) return std::unexpected(found.error());
   std::vector<std::pair<std::string, FilterItem>> keyed;
   for (const auto& path : *found) {
@@ -128,55 +129,51 @@ std::expected<std::vector<FilterItem>, std::string> list_sticker_filters(const s
 }
 
 std::expected<void, std::string> create_subfolder(const std::string& folder, const std::string& name) {
-  auto category = checked_category(folder);
-  if (!category) return std::unexpected(category.error());
+  if (!category_folder(folder)) return fail(messages::invalid_folder + folder);
   if (!is_valid_filter_name(name)) return fail(messages::invalid_subfolder_name);
-  std::error_code ec;
-  fs::create_directories(*category / from_text(name), ec);
-  if (ec) return fail(messages::cannot_create_subfolder + ec.message());
+  auto held = hold_category(folder, name, true);
+  if (!held) return std::unexpected(held.error());
   return {};
 }
 
 std::expected<void, std::string> delete_subfolder(const std::string& folder, const std::string& name) {
-  auto category = checked_category(folder);
-  if (!category) return std::unexpected(category.error());
+  if (!category_folder(folder)) return fail(messages::invalid_folder + folder);
   if (!is_valid_filter_name(name)) return fail(messages::invalid_subfolder_name);
-  auto base = canonical_folder(*category);
+  auto held = existing(hold_category(folder, "", false), messages::directory_not_found + not_found_text());
+  if (!held) return std::unexpected(held.error());
+  auto base = canonical_folder(held->path());
   if (!base) return std::unexpected(base.error());
   auto filter = resolve_child(*base, name, messages::filter_not_found);
   if (!filter) return std::unexpected(filter.error());
-  // The entry itself: a link among filters goes, never what it leads to.
-  if (auto removed = platform::remove_tree(*base / from_text(name)); !removed)
+  // The entry itself, through the held folder: a link among filters goes, never what it leads to.
+  if (auto removed = platform::remove_tree(held->path() / from_text(name)); !removed)
     return fail(messages::cannot_delete_filter + removed.error());
   return {};
 }
 
 std::expected<void, std::string> rename_subfolder(const std::string& folder, const std::string& old_name,
                                                   const std::string& new_name) {
-  auto category = checked_category(folder);
-  if (!category) return std::unexpected(category.error());
+  if (!category_folder(folder)) return fail(messages::invalid_folder + folder);
   if (!is_valid_filter_name(old_name) || !is_valid_filter_name(new_name)) return fail(messages::invalid_subfolder_name);
-  const auto from = *category / from_text(old_name);
-  const auto to = *category / from_text(new_name);
+  auto held = existing(hold_category(folder, "", false), messages::filter_not_found + old_name);
+  if (!held) return std::unexpected(held.error());
+  const auto from = held->path() / from_text(old_name);
   if (!entry_exists(from)) return fail(messages::filter_not_found + old_name);
-  if (entry_exists(to)) return fail(messages::filter_exists);
-  std::error_code ec;
-  fs::rename(from, to, ec);
-  if (ec) return fail(messages::cannot_rename_filter + ec.message());
+  // One step that never replaces: a filter made under the new name meanwhile stays.
+  auto renamed = platform::rename_to_new_name(from, held->path() / from_text(new_name));
+  if (!renamed) return fail(messages::cannot_rename_filter + renamed.error());
+  if (!*renamed) return fail(messages::filter_exists);
   return {};
 }
 
 std::expected<std::vector<std::string>, std::string> import_files(const std::vector<std::string>& source_paths,
                                                                   const std::string& folder,
                                                                   const std::optional<std::string>& subfolder) {
-  auto dir = checked_folder(folder, subfolder);
-  if (!dir) return std::unexpected(dir.error());
-  std::error_code ec;
-  fs::create_directories(*dir, ec);
-  if (ec) return fail(messages::cannot_create_directory + ec.message());
-  auto category = category_folder(folder);
-  auto target = contained_folder(*category, subfolder.value_or(""));
-  if (!target) return std::unexpected(target.error());
+  const auto sub = subfolder.value_or("");
+  if (!category_folder(folder)) return fail(messages::invalid_folder + folder);
+  if (!is_valid_subfolder(sub)) return fail(messages::invalid_subfolder);
+  auto held = existing(hold_category(folder, sub, true), messages::cannot_create_directory + not_found_text());
+  if (!held) return std::unexpected(held.error());
 
   std::vector<std::string> created;
   std::string errors;
@@ -193,7 +190,7 @@ std::expected<std::vector<std::string>, std::string> import_files(const std::vec
       error(messages::not_an_image + text);
     } else if (!source.has_filename()) {
       error(messages::invalid_file_name + text);
-    } else if (auto name = copy_under_free_name(source, *target)) {
+    } else if (auto name = copy_under_free_name(source, held->path())) {
       created.push_back(std::move(*name));
     } else {
       error(messages::cannot_copy + text + ": " + name.error());
@@ -205,25 +202,13 @@ std::expected<std::vector<std::string>, std::string> import_files(const std::vec
 
 std::expected<void, std::string> delete_file(const std::string& folder, const std::string& filename,
                                              const std::optional<std::string>& subfolder) {
-  auto category = checked_category(folder);
-  if (!category) return std::unexpected(category.error());
+  if (!category_folder(folder)) return fail(messages::invalid_folder + folder);
   if (filename.empty() || !is_plain_component(filename)) return fail(messages::invalid_filename);
   const auto sub = subfolder.value_or("");
   if (!is_valid_subfolder(sub)) return fail(messages::invalid_subfolder);
-  auto dir = contained_folder(*category, sub);
-  if (!dir) return std::unexpected(dir.error());
-  const auto entry = *dir / from_text(filename);
-  if (!entry_exists(entry)) return fail(messages::file_not_found + filename);
-  std::error_code ec;
-  const auto resolved = fs::canonical(entry, ec);
-  if (ec) return fail(messages::file_not_found + filename);
-  if (resolved.parent_path() != *dir) return fail(messages::path_traversal);
-  if (fs::symlink_status(entry, ec).type() == fs::file_type::directory)
-    return fail(messages::cannot_delete_file + std::make_error_code(std::errc::is_a_directory).message());
-  // Removing the name never follows it: a link is removed as a link.
-  if (!fs::remove(entry, ec) && !ec) ec = std::make_error_code(std::errc::no_such_file_or_directory);
-  if (ec) return fail(messages::cannot_delete_file + ec.message());
-  return {};
+  auto held = existing(hold_category(folder, sub, false), messages::directory_not_found + not_found_text());
+  if (!held) return std::unexpected(held.error());
+  return remove_listed_file(held->path(), filename);
 }
 
 }  // namespace quorix::muralix

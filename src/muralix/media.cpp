@@ -5,7 +5,9 @@
 
 #include "base/json.hpp"
 #include "muralix/messages.hpp"
+#include "muralix/removal.hpp"
 #include "muralix/rules.hpp"
+#include "platform/held_folder.hpp"
 #include "platform/plain_files.hpp"
 
 namespace quorix::muralix {
@@ -39,6 +41,18 @@ std::expected<std::string, std::string> read_camera_path() {
   }
   if (!value->is_string()) return std::unexpected(messages::camera_path_missing);
   return value->get<std::string>();
+}
+
+std::expected<void, std::string> delete_camera_photo(const std::string& folder, const std::string& filename) {
+  auto camera = read_camera_path();
+  if (!camera) return std::unexpected(camera.error());
+  // The settings may have changed since the page listed the folder: nothing is deleted elsewhere.
+  if (camera->empty() || folder != *camera) return std::unexpected(messages::not_camera_folder + folder);
+  if (filename.empty() || !is_plain_component(filename)) return std::unexpected(messages::invalid_filename);
+  if (!is_image_name(from_text(filename))) return std::unexpected(messages::not_an_image_file);
+  auto held = platform::HeldFolder::open(from_text(folder), {}, false);
+  if (!held) return std::unexpected(messages::directory_not_found + held.error().text);
+  return remove_listed_file(held->path(), filename);
 }
 
 }  // namespace quorix::muralix

@@ -18,4 +18,8 @@ inline constexpr std::size_t max_settings_bytes = 4 * 1024 * 1024;
 std::expected<std::vector<std::uint8_t>, std::string> read_image_bytes(const std::string& path);
 std::expected<std::string, std::string> read_camera_path();
 
+// Deletes the image `filename` that the page listed in the camera folder `folder`, which
+// must still be the folder the settings name; only a file directly inside goes.
+std::expected<void, std::string> delete_camera_photo(const std::string& folder, const std::string& filename);
+
 }  // namespace quorix::muralix

@@ -38,6 +38,7 @@ inline constexpr const char* settings_missing = "GlobalSettings.json introuvable
 inline constexpr const char* settings_unreadable = "Lecture GlobalSettings.json : ";
 inline constexpr const char* settings_unparsable = "Parse GlobalSettings.json : ";
 inline constexpr const char* camera_path_missing = "CameraPicturesPath introuvable";
+inline constexpr const char* not_camera_folder = "Not the camera folder: ";  // + folder
 
 inline constexpr const char* wmic_failed = "Failed to run wmic: ";
 inline constexpr const char* drive_not_found = "Drive not found: ";  // + drive path

@@ -72,6 +72,9 @@ struct Request {
   std::optional<std::uint64_t> resume_from;
   std::string if_range;  // an ETag or a Last-Modified date; sent only when it is a safe header value
   std::optional<std::uint64_t> max_bytes_per_second;
+  // When not empty, the request is a POST of this JSON text (Content-Type: application/json),
+  // sent with no cookie and no Origin, and a redirect answer is not followed.
+  std::string json_body;
   // Called once with the head of a 2xx answer, before any of its body reaches the sink;
   // an error text ends the transfer as a refusal of the sink would.
   std::function<std::optional<std::string>(const Head&)> on_head;

@@ -5,6 +5,7 @@
 #include "settings/games.hpp"
 #include "settings/identity.hpp"
 #include "settings/operator_pin.hpp"
+#include "settings/pin_reset.hpp"
 #include "settings/sign_in.hpp"
 #include "settings/startup_entry.hpp"
 #include "settings/window_modes.hpp"
@@ -38,6 +39,8 @@ void register_commands(bridge::Table& t) {
   t.sync("has_operator_pin", no_args(), has_operator_pin);
   t.sync("set_operator_pin", args<std::string, std::optional<std::string>>("pin", "currentPin"), set_operator_pin);
   t.sync("verify_operator_pin", args<std::string>("pin"), verify_operator_pin);
+  t.async("reset_operator_pin", args<std::string, std::string, std::string>("email", "password", "pin"),
+          reset_operator_pin);
 
   t.sync("read_game_info", args<std::string>("gameId"), [](const std::string& id) -> ordered_json {
     auto info = read_game_info(id);

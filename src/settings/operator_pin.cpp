@@ -14,6 +14,7 @@
 #include "platform/hmac.hpp"
 #include "platform/random.hpp"
 #include "settings/pin_hash.hpp"
+#include "settings/pin_store.hpp"
 
 namespace quorix::settings {
 
@@ -52,35 +53,68 @@ std::optional<std::string> read_record() {
   return *plain;
 }
 
-struct Guard {
-  std::mutex lock;
-  PinAttempts attempts;
-};
-
-Guard& guard() {
-  static Guard g;
-  return g;
+// One attempt at a time in this process; the count itself lives in the store.
+std::mutex& attempt_lock() {
+  static std::mutex m;
+  return m;
 }
 
 std::string locked_text(std::chrono::seconds wait) { return pin_locked_message + std::to_string(wait.count()) + " s"; }
 
-// One counted attempt against the stored record; the guard's lock is held.
-std::expected<bool, std::string> attempt(Guard& g, const std::string& record, std::string_view pin) {
+// The sealed record, and whether a PIN guards the kiosk: the record, or the mark that one
+// was set (then nothing matches until the operator replaces it).
+struct Stored {
+  std::optional<std::string> record;
+  bool required = false;
+};
+
+Stored stored() {
+  Stored s{read_record(), pin_marker_set()};
+  if (s.record && !s.required)
+    (void)write_pin_marker(*s.record);  // a PIN set before the mark existed gets it now
+  else if (s.record && !pin_marker_matches(*s.record))
+    s.record.reset();
+  s.required = s.required || s.record.has_value();
+  return s;
+}
+
+// One counted attempt against the stored record (none: nothing matches); the attempt
+// lock is held. A wrong attempt that cannot be counted is refused with the store's text.
+std::expected<bool, std::string> attempt(const std::optional<std::string>& record, std::string_view pin) {
   const auto now = PinAttempts::Clock::now();
-  if (auto wait = g.attempts.wait_at(now); wait.count() > 0) return std::unexpected(locked_text(wait));
-  if (pin_matches(record, pin)) {
-    g.attempts.succeeded();
+  PinAttempts tries = read_pin_tries();
+  if (auto wait = tries.wait_at(now); wait.count() > 0) return std::unexpected(locked_text(wait));
+  if (record && pin_matches(*record, pin)) {
+    if (tries.failures() > 0) (void)write_pin_tries(PinAttempts());
     return true;
   }
-  g.attempts.failed_at(now);
+  tries.failed_at(now);
+  if (auto saved = write_pin_tries(tries); !saved) return std::unexpected(saved.error());
   return false;
+}
+
+std::expected<void, std::string> store_pin(const std::string& pin) {
+  if (pin.empty()) {
+    std::error_code ec;
+    fs::remove(pin_file(), ec);
+    if (ec) return std::unexpected(ec.message());
+    return remove_pin_marker();
+  }
+  if (auto made = files::ensure_folder(folders::data_folder()); !made) return made;
+  const auto record = pin_record(pin);
+  auto sealed = platform::data_protection::protect(record);
+  if (!sealed) return std::unexpected(sealed.error());
+  // The mark first: a PIN file never exists without it.
+  if (auto marked = write_pin_marker(record); !marked) return marked;
+  return files::write_atomic(pin_file(), *sealed);
 }
 
 }  // namespace
 
 std::chrono::seconds PinAttempts::wait_at(Clock::time_point now) const {
   if (now >= blocked_until_) return std::chrono::seconds(0);
-  return std::chrono::ceil<std::chrono::seconds>(blocked_until_ - now);
+  return std::min(std::chrono::ceil<std::chrono::seconds>(blocked_until_ - now),
+                  std::chrono::duration_cast<std::chrono::seconds>(pin_longest_wait));
 }
 
 void PinAttempts::failed_at(Clock::time_point now) {
@@ -116,37 +150,48 @@ bool pin_matches(std::string_view record, std::string_view pin) {
   return platform::equal_in_constant_time(hash_hex(pin, parts[2], rounds), parts[3]);
 }
 
-bool has_operator_pin() { return read_record().has_value(); }
+bool has_operator_pin() { return stored().required; }
 
 std::expected<void, std::string> set_operator_pin(const std::string& pin, const std::optional<std::string>& current) {
   if (!pin.empty() && !is_valid_pin(pin)) return std::unexpected(pin_format_message);
-  auto& g = guard();
-  std::lock_guard held(g.lock);
-  if (auto record = read_record()) {
+  std::lock_guard held(attempt_lock());
+  if (const auto s = stored(); s.required) {
+    if (!s.record) return std::unexpected(pin_lost_message);
     // A request without the current PIN guesses nothing: it is refused without counting.
     if (!current) return std::unexpected(pin_current_wrong_message);
-    auto ok = attempt(g, *record, *current);
+    auto ok = attempt(s.record, *current);
     if (!ok) return std::unexpected(ok.error());
     if (!*ok) return std::unexpected(pin_current_wrong_message);
   }
-  if (pin.empty()) {
-    std::error_code ec;
-    fs::remove(pin_file(), ec);
-    if (ec) return std::unexpected(ec.message());
-    return {};
-  }
-  if (auto made = files::ensure_folder(folders::data_folder()); !made) return made;
-  auto sealed = platform::data_protection::protect(pin_record(pin));
-  if (!sealed) return std::unexpected(sealed.error());
-  return files::write_atomic(pin_file(), *sealed);
+  return store_pin(pin);
 }
 
 std::expected<bool, std::string> verify_operator_pin(const std::string& pin) {
-  auto& g = guard();
-  std::lock_guard held(g.lock);
-  auto record = read_record();
-  if (!record) return true;
-  return attempt(g, *record, pin);
+  std::lock_guard held(attempt_lock());
+  const auto s = stored();
+  if (!s.required) return true;
+  return attempt(s.record, pin);
+}
+
+std::expected<void, std::string> replace_operator_pin(const std::string& pin) {
+  if (!is_valid_pin(pin)) return std::unexpected(pin_format_message);
+  std::lock_guard held(attempt_lock());
+  if (auto stored = store_pin(pin); !stored) return stored;
+  return write_pin_tries(PinAttempts());
+}
+
+std::expected<void, std::string> attempt_allowed() {
+  std::lock_guard held(attempt_lock());
+  if (auto wait = read_pin_tries().wait_at(PinAttempts::Clock::now()); wait.count() > 0)
+    return std::unexpected(locked_text(wait));
+  return {};
+}
+
+void count_failed_attempt() {
+  std::lock_guard held(attempt_lock());
+  PinAttempts tries = read_pin_tries();
+  tries.failed_at(PinAttempts::Clock::now());
+  (void)write_pin_tries(tries);
 }
 
 }  // namespace quorix::settings

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "invoke.hpp"
 #include "mouse/state.hpp"
 #include "vr_sim.hpp"
@@ -144,6 +146,64 @@ TEST_F(MouseCalibration, RecordingNeedsSteamVrAndAValidPoseAndStartsOverOnAnothe
   EXPECT_EQ(saved["monitors"][0]["monitor_id"], "B");
   const json zero = {{"x", 0.0}, {"y", 0.0}, {"z", 0.0}};
   EXPECT_EQ(saved["monitors"][0]["points"], json::array({zero, {{"x", 2.0}, {"y", 2.0}, {"z", 2.0}}, zero}));
+}
+
+// The file on disk is the state until something has loaded it: a change made first starts
+// from it, and every saved monitor stays.
+TEST_F(MouseCalibration, AChangeBeforeTheFirstLoadKeepsEverySavedMonitor) {
+  auto monitor = [](const char* id) {
+    const json up = {{"x", 0}, {"y", 0}, {"z", 1}};
+    return json{{"monitor_id", id},
+                {"points", json::array({{{"x", -0.5}, {"y", 1.5}, {"z", -2}},
+                                        {{"x", 0}, {"y", 1.5}, {"z", -2}},
+                                        {{"x", 0.5}, {"y", 1.5}, {"z", -2}}})},
+                {"normals", json::array({up, up, up})}};
+  };
+  const json saved = {{"version", 2},
+                      {"monitors", json::array({monitor("A"), monitor("B")})},
+                      {"forward_axis", 4},
+                      {"tip_offset", json::array({0, 0, 0})}};
+  scene({{"chaperone_calibration", 1}, {"devices", json::array({device(1, {1, 1, 1})})}});
+  start_vrserver();
+  const auto record_and_save = [this] {
+    for (int step : {0, 1, 2})
+      invoke_ok("record_calibration_point", {{"trackerIndex", 1}, {"step", step}, {"monitorId", "C"}});
+    invoke_ok("save_calibration");
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::vector<std::string> monitors;
+    int axis;
+  };
+  const Case cases[] = {
+      {"cycle_pointer_axis", [] { invoke_ok("cycle_pointer_axis"); }, {"A", "B"}, 5},
+      {"set_pointer_preset",
+       [] {
+         invoke_ok("set_pointer_preset", {{"preset", "spray"}});
+       },
+       {"A", "B"},
+       2},
+      {"nudge_tip_offset",
+       [] {
+         invoke_ok("nudge_tip_offset", {{"dx", 0.01}, {"dy", 0}, {"dz", 0}});
+       },
+       {"A", "B"},
+       4},
+      {"record and save", record_and_save, {"A", "B", "C"}, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    quorix::mouse::reset_state();
+    write(file(), saved.dump());
+    c.change();
+    const json after = json::parse(read(file()));
+    std::vector<std::string> ids;
+    for (const auto& m : after["monitors"]) ids.push_back(m["monitor_id"]);
+    EXPECT_EQ(ids, c.monitors);
+    EXPECT_EQ(after["monitors"][1], saved["monitors"][1]);
+    EXPECT_EQ(after["forward_axis"], c.axis);
+  }
 }
 
 }  // namespace

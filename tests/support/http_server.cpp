@@ -11,7 +11,9 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace quorix::test {
@@ -88,6 +90,11 @@ std::vector<std::string> HttpServer::sent(const std::string& path) {
 
 std::size_t HttpServer::answers(const std::string& path) { return sent(path).size(); }
 
+std::string HttpServer::received(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  return received_[path];
+}
+
 namespace {
 
 // The value of a request header, its name in lower case; empty when absent.
@@ -127,9 +134,19 @@ void HttpServer::serve(int client) {
   }
   auto sp1 = request.find(' '), sp2 = request.find(' ', sp1 + 1);
   std::string path = sp1 == std::string::npos ? "/" : request.substr(sp1 + 1, sp2 - sp1 - 1);
+  // A body (a POST) is read to its announced length, at most 1 MiB.
+  const auto body_at = request.find("\r\n\r\n");
+  const auto length =
+      std::min<std::size_t>(std::strtoull(header(request, "content-length").c_str(), nullptr, 10), 1 << 20);
+  while (body_at != std::string::npos && request.size() < body_at + 4 + length) {
+    auto n = receive_some(client, buf, sizeof buf);
+    if (n <= 0) break;
+    request.append(buf, static_cast<size_t>(n));
+  }
   Route r{404, "not here", true, ""};
   {
     std::lock_guard lock(mutex_);
+    if (body_at != std::string::npos) received_[path] = request.substr(body_at + 4);
     if (auto it = routes_.find(path); it != routes_.end()) r = it->second;
   }
   if (!r.etag.empty()) {

@@ -43,6 +43,8 @@ class HttpServer {
   std::vector<std::string> sent(const std::string& path);
   // Answers given on the path so far.
   std::size_t answers(const std::string& path);
+  // The body of the last request on the path.
+  std::string received(const std::string& path);
 
  private:
   void serve(int client);
@@ -55,6 +57,7 @@ class HttpServer {
   std::mutex mutex_;
   std::map<std::string, Route> routes_;
   std::map<std::string, std::vector<std::string>> sent_;
+  std::map<std::string, std::string> received_;
   std::map<std::string, int> cut_;
   std::thread thread_;
 };

@@ -225,6 +225,7 @@ export const commands = {
   has_operator_pin: command<NoArgs, boolean>(),
   set_operator_pin: command<{ pin: string; currentPin: string | null }>(),
   verify_operator_pin: command<{ pin: string }, boolean>(),
+  reset_operator_pin: command<{ email: string; password: string; pin: string }>(),
   run_uninstaller: command<{ id: string; uninstallString: string }>(),
   uninstall_steamvr: command<{ installDir: string }>(),
 
@@ -296,6 +297,7 @@ export const commands = {
   muralix_read_image_bytes: command<Path, Uint8Array>(),
   muralix_import_files: command<MuralixFolder & { sourcePaths: string[]; subfolder: string | null }, string[]>(),
   muralix_delete_file: command<MuralixFolder & { filename: string; subfolder: string | null }>(),
+  muralix_delete_camera_photo: command<{ folder: string; filename: string }>(),
   muralix_list_subfolders: command<MuralixFolder, string[]>(),
   muralix_create_subfolder: command<MuralixFolder & { name: string }>(),
   muralix_rename_subfolder: command<MuralixFolder & { oldName: string; newName: string }>(),

@@ -237,10 +237,15 @@ std::expected<Head, Error> get(const Request& request, const Sink& sink, const P
   const std::string range = request.resume_from ? std::to_string(*request.resume_from) + "-" : std::string();
   if (request.resume_from) lib.easy_setopt(curl, CURLOPT_RANGE, range.c_str());
   curl_slist* headers = nullptr;
-  if (request.resume_from && !safe_validator(request.if_range).empty()) {
-    headers = lib.slist_append(nullptr, ("If-Range: " + request.if_range).c_str());
-    lib.easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  if (request.resume_from && !safe_validator(request.if_range).empty())
+    headers = lib.slist_append(headers, ("If-Range: " + request.if_range).c_str());
+  if (!request.json_body.empty()) {
+    headers = lib.slist_append(headers, "Content-Type: application/json");
+    lib.easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.json_body.size()));
+    lib.easy_setopt(curl, CURLOPT_POSTFIELDS, request.json_body.data());
+    lib.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
   }
+  if (headers) lib.easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
 
   const CURLcode rc = lib.easy_perform(curl);
   if (rc == CURLE_OK && !t.head) t.head = answer_head(t);

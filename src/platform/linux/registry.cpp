@@ -337,7 +337,8 @@ std::expected<void, std::string> set_value(Hive hive, const std::string& key, co
   json doc = **loaded;
   auto& h = hive_of(doc, hive);
   auto k = normalize(key);
-  if (auto ok = check_writable(h, hive, k); !ok) return ok;
+  // A missing key is created, as RegCreateKeyExW does on Windows; HKLM still needs elevation.
+  if (hive == Hive::local_machine && !elevated()) return std::unexpected(access_denied());
   json* values = find_key(h, k);
   if (!values || !values->is_object()) values = &(h[k] = json::object());
   erase_value(*values, name);

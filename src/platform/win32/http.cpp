@@ -187,8 +187,10 @@ std::string header_text(HINTERNET request, DWORD query, std::size_t limit) {
 }
 
 std::wstring range_headers(const Request& request) {
-  if (!request.resume_from) return {};
-  std::string headers = "Range: bytes=" + std::to_string(*request.resume_from) + "-\r\n";
+  std::string headers;
+  if (!request.json_body.empty()) headers += "Content-Type: application/json\r\n";
+  if (!request.resume_from) return win32::widen(headers);
+  headers += "Range: bytes=" + std::to_string(*request.resume_from) + "-\r\n";
   if (!safe_validator(request.if_range).empty()) headers += "If-Range: " + request.if_range + "\r\n";
   return win32::widen(headers);
 }
@@ -268,16 +270,20 @@ std::expected<Head, Error> get(const Request& request, const Sink& sink, const P
     if (!target) return failure(::GetLastError(), false);
     connection.reset(::WinHttpConnect(session.get(), target->host.c_str(), target->port, 0));
     if (!connection) return failure(::GetLastError(), false);
-    call = ::WinHttpOpenRequest(connection.get(), L"GET", target->path.c_str(), nullptr, WINHTTP_NO_REFERER,
-                                WINHTTP_DEFAULT_ACCEPT_TYPES, target->secure ? WINHTTP_FLAG_SECURE : 0);
+    const bool posting = !request.json_body.empty();
+    call = ::WinHttpOpenRequest(connection.get(), posting ? L"POST" : L"GET", target->path.c_str(), nullptr,
+                                WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
+                                target->secure ? WINHTTP_FLAG_SECURE : 0);
     if (!call) return failure(::GetLastError(), false);
     if (!watch.attach(call)) return ended(false, false);
     DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
     if (!::WinHttpSetOption(call, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy)) return ended(false, false);
 
     const std::wstring extra = range_headers(request);
-    if (!::WinHttpSendRequest(call, extra.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : extra.c_str(),
-                              static_cast<DWORD>(extra.size()), WINHTTP_NO_REQUEST_DATA, 0, 0, 0))
+    if (!::WinHttpSendRequest(
+            call, extra.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : extra.c_str(), static_cast<DWORD>(extra.size()),
+            posting ? const_cast<char*>(request.json_body.data()) : WINHTTP_NO_REQUEST_DATA,
+            static_cast<DWORD>(request.json_body.size()), static_cast<DWORD>(request.json_body.size()), 0))
       return ended(false, false);
     if (!::WinHttpReceiveResponse(call, nullptr)) return ended(false, true);
     watch.heard();
@@ -286,7 +292,7 @@ std::expected<Head, Error> get(const Request& request, const Sink& sink, const P
     if (!::WinHttpQueryHeaders(call, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
                                WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX))
       return ended(false, false);
-    if (!is_redirect(status)) break;
+    if (!is_redirect(status) || posting) break;
     const std::string location = header_text(call, WINHTTP_QUERY_LOCATION, max_location_bytes);
     if (location.empty()) break;
     if (hops >= request.max_redirects)

@@ -234,6 +234,15 @@ export const enPages = {
     saved: 'PIN saved',
     removed: 'PIN removed',
   },
+  pin_reset: {
+    open: 'Forgot the PIN?',
+    description: 'Sign in again with the account this machine is registered to, to choose a new PIN.',
+    email: 'Account e-mail',
+    password: 'Password',
+    submit: 'Replace the PIN',
+    done: 'PIN replaced',
+    lost: 'The PIN cannot be read: sign in again with the password of this machine\'s account to replace it',
+  },
   library_view: {
     search: 'Search a game',
     filter: 'Show',

@@ -233,6 +233,15 @@ export const frPages: Shape<typeof enPages> = {
     saved: 'Code PIN enregistré',
     removed: 'Code PIN supprimé',
   },
+  pin_reset: {
+    open: 'Code PIN oublié ?',
+    description: 'Reconnectez-vous avec le compte auquel cette machine est enregistrée pour choisir un nouveau code PIN.',
+    email: 'E-mail du compte',
+    password: 'Mot de passe',
+    submit: 'Remplacer le code PIN',
+    done: 'Code PIN remplacé',
+    lost: 'Code PIN illisible : reconnectez-vous avec le mot de passe du compte de cette machine pour le remplacer',
+  },
   library_view: {
     search: 'Rechercher un jeu',
     filter: 'Afficher',

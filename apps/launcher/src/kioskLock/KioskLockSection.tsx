@@ -7,6 +7,7 @@ import { FormError } from '../components/FormError';
 import { Section } from '../components/Section';
 import { isValidPin, pinErrorText } from './pin';
 import { PinField } from './PinField';
+import { PinResetForm } from './PinResetForm';
 
 type Outcome = { kind: 'saved' | 'removed' } | { kind: 'error'; text: string } | null;
 
@@ -78,6 +79,12 @@ export function KioskLockSection() {
           )}
         </div>
       </form>
+      {hasPin && (
+        <details>
+          <summary>{t('pin_reset.open')}</summary>
+          <PinResetForm />
+        </details>
+      )}
     </Section>
   );
 }

@@ -6,6 +6,7 @@ import { FormError } from '../components/FormError';
 import { cancelOperatorPin, submitOperatorPin, useOperatorGate } from './operatorGate';
 import { pinErrorText } from './pin';
 import { PinField } from './PinField';
+import { PinResetForm } from './PinResetForm';
 
 /** The operator PIN prompt of kiosk mode, with the exit shortcut for staff. Mounted once by the layout. */
 export function OperatorPinDialog() {
@@ -35,6 +36,10 @@ export function OperatorPinDialog() {
       <PinField id="operator-pin" label={t('kiosk_lock.pin')} value={pin} onChange={setPin} />
       <FormError message={message} />
       <p className="field-hint">{t('kiosk_lock.exit_hint')}</p>
+      <details>
+        <summary>{t('pin_reset.open')}</summary>
+        <PinResetForm />
+      </details>
     </ConfirmDialog>
   );
 }

@@ -7,6 +7,7 @@ export function isValidPin(text: string): boolean {
 export function pinErrorText(error: string, t: (key: string, options?: Record<string, unknown>) => string): string {
   if (error === 'Code PIN actuel incorrect') return t('kiosk_lock.current_wrong');
   if (error === 'Le code PIN doit contenir de 4 à 12 chiffres') return t('kiosk_lock.format');
+  if (error.startsWith('Code PIN illisible')) return t('pin_reset.lost');
   const locked = /^Trop d'essais\. Réessayez dans (\d+) s$/.exec(error);
   if (locked) return t('kiosk_lock.locked', { seconds: Number(locked[1]) });
   return error;

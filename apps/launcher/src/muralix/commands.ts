@@ -18,6 +18,7 @@ export const muralixCommands = {
   deleteFilter: (name: string) => invoke(cmd.muralix_delete_subfolder, { gameId, folder: 'stickers', name }),
   deleteFile: (folder: CategoryKey, filename: string, subfolder: string | null) =>
     invoke(cmd.muralix_delete_file, { gameId, folder, filename, subfolder }),
+  deleteCameraPhoto: (folder: string, filename: string) => invoke(cmd.muralix_delete_camera_photo, { folder, filename }),
   restoreDefaults: (folder: CategoryKey) => invoke(cmd.muralix_restore_defaults, { gameId, folder }),
   importFiles: (sourcePaths: string[], folder: CategoryKey, subfolder: string | null) =>
     invoke(cmd.muralix_import_files, { sourcePaths, gameId, folder, subfolder }),

@@ -16,6 +16,7 @@ export function useMuralixContent() {
   const [items, setItems] = useState<ContentItem[]>([]);
   const [loading, setLoading] = useState(false);
   const [hasDefaults, setHasDefaults] = useState(false);
+  const [cameraFolder, setCameraFolder] = useState<string | null>(null);
   const [selection, setSelection] = useState<ReadonlySet<string>>(new Set());
   const [filters, setFilters] = useState<FilterItem[]>([]);
   const [rootCount, setRootCount] = useState(0);
@@ -51,6 +52,7 @@ export function useMuralixContent() {
     if (request !== viewRequest.current) return;
     setItems(view.items);
     setHasDefaults(view.hasDefaults);
+    setCameraFolder(view.cameraFolder);
     setLoading(false);
   }, []);
 
@@ -93,7 +95,14 @@ export function useMuralixContent() {
 
   const removeSelected = useCallback(async () => {
     setBusy((b) => ({ ...b, deletingFiles: true }));
-    const { deleted, errors } = await deleteSelected(commands, items, selection, category, currentFilter);
+    const { deleted, errors, reason } = await deleteSelected(
+      commands,
+      items,
+      selection,
+      category,
+      currentFilter,
+      cameraFolder,
+    );
     setBusy((b) => ({ ...b, deletingFiles: false }));
     setSelection(new Set());
     if (category === STICKERS) void reloadFilters();
@@ -101,9 +110,9 @@ export function useMuralixContent() {
     showBanner(
       errors === 0
         ? { type: 'success', message: t('muralix.delete_success', { count: deleted }) }
-        : { type: 'error', message: t('muralix.delete_partial', { deleted, errors }) },
+        : { type: 'error', message: `${t('muralix.delete_partial', { deleted, errors })} ${errorText(reason)}` },
     );
-  }, [items, selection, category, currentFilter, reloadFilters, reloadView, showBanner, t]);
+  }, [items, selection, category, currentFilter, cameraFolder, reloadFilters, reloadView, showBanner, t]);
 
   const restore = useCallback(async () => {
     setBusy((b) => ({ ...b, restoring: true }));

@@ -28,6 +28,10 @@ function fakeCommands(opts: { cameraPath?: string | null; failing?: string[]; fa
       calls.push(`deleteFile:${folder}:${filename}:${subfolder ?? ''}`);
       return opts.failNames?.includes(filename) ? Promise.reject('Cannot delete file: busy') : Promise.resolve(null);
     },
+    deleteCameraPhoto: (folder: string, filename: string) => {
+      calls.push(`deleteCameraPhoto:${folder}:${filename}`);
+      return opts.failNames?.includes(filename) ? Promise.reject('File not found: ' + filename) : Promise.resolve(null);
+    },
   };
 }
 
@@ -76,8 +80,29 @@ describe('deleting the selection', () => {
     const commands = fakeCommands({ failNames: ['b.png'] });
     const items = [item('a.png'), item('b.png'), item('c.png'), item('d.png')];
     const selection = new Set(['/lib/d.png', '/lib/b.png', '/lib/a.png']);
-    expect(await deleteSelected(commands, items, selection, 'stickers', 'animals')).toEqual({ deleted: 2, errors: 1 });
+    expect(await deleteSelected(commands, items, selection, 'stickers', 'animals')).toEqual({
+      deleted: 2,
+      errors: 1,
+      reason: 'Cannot delete file: busy',
+    });
     expect(commands.calls).toEqual(['deleteFile:stickers:a.png:animals', 'deleteFile:stickers:b.png:animals', 'deleteFile:stickers:d.png:animals']);
+  });
+
+  it.each<[string, string | null, string[], string[]]>([
+    ['camera photos go in the camera folder they were listed from', 'D:/cam', [], ['deleteCameraPhoto:D:/cam:shot.jpg']],
+    ['library photos go in the library', null, [], ['deleteFile:photo:photo-root.png:']],
+    ['a failure keeps its reason', 'D:/cam', ['shot.jpg'], ['deleteCameraPhoto:D:/cam:shot.jpg']],
+  ])('%s', async (_, cameraFolder, failNames, calls) => {
+    const commands = fakeCommands({ cameraPath: cameraFolder, failNames });
+    const view = await loadView(commands, 'photo', null);
+    expect(view.cameraFolder).toBe(cameraFolder);
+    commands.calls.length = 0;
+    const selection = new Set(view.items.map((i) => i.path));
+    const result = await deleteSelected(commands, view.items, selection, 'photo', null, view.cameraFolder);
+    expect(result).toEqual(
+      failNames.length ? { deleted: 0, errors: 1, reason: 'File not found: shot.jpg' } : { deleted: 1, errors: 0 },
+    );
+    expect(commands.calls).toEqual(calls);
   });
 });
 

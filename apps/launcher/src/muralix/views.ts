@@ -3,12 +3,20 @@ import { groupOf, STICKERS, type CategoryKey, type ContentItem, type FilterItem 
 
 type Commands = Pick<
   MuralixCommands,
-  'listContent' | 'listPathContent' | 'readCameraPath' | 'hasDefaults' | 'listStickerFilters' | 'deleteFile'
+  | 'listContent'
+  | 'listPathContent'
+  | 'readCameraPath'
+  | 'hasDefaults'
+  | 'listStickerFilters'
+  | 'deleteFile'
+  | 'deleteCameraPhoto'
 >;
 
 export interface View {
   items: ContentItem[];
   hasDefaults: boolean;
+  /** The camera folder the photos were listed from; null when they come from the library. */
+  cameraFolder: string | null;
 }
 
 /**
@@ -17,17 +25,19 @@ export interface View {
  * empty view.
  */
 export async function loadView(commands: Commands, category: CategoryKey, filter: string | null): Promise<View> {
-  const items = await listItems(commands, category, filter).catch(() => [] as ContentItem[]);
+  const cameraFolder = category === 'photo' ? (await commands.readCameraPath().catch(() => null)) || null : null;
+  const items = await listItems(commands, category, filter, cameraFolder).catch(() => [] as ContentItem[]);
   const hasDefaults = groupOf(category) === 'content' ? await commands.hasDefaults(category).catch(() => false) : false;
-  return { items, hasDefaults };
+  return { items, hasDefaults, cameraFolder };
 }
 
-async function listItems(commands: Commands, category: CategoryKey, filter: string | null): Promise<ContentItem[]> {
-  if (category === 'photo') {
-    const cameraPath = await commands.readCameraPath().catch(() => null);
-    if (cameraPath) return commands.listPathContent(cameraPath);
-    return commands.listContent('photo', null);
-  }
+function listItems(
+  commands: Commands,
+  category: CategoryKey,
+  filter: string | null,
+  cameraFolder: string | null,
+): Promise<ContentItem[]> {
+  if (cameraFolder) return commands.listPathContent(cameraFolder);
   return commands.listContent(category, category === STICKERS ? filter : null);
 }
 
@@ -44,26 +54,34 @@ export async function loadFilters(commands: Commands): Promise<Filters> {
   return { filters, rootCount: root.length };
 }
 
-/** Deletes the selected items one by one, in listing order; how many went and how many failed. */
+/**
+ * Deletes the selected items one by one, in listing order, in the folder they were listed
+ * from (the camera folder's photos there); how many went, how many failed, and the first
+ * failure's reason.
+ */
 export async function deleteSelected(
   commands: Commands,
   items: ContentItem[],
   selection: ReadonlySet<string>,
   category: CategoryKey,
   filter: string | null,
-): Promise<{ deleted: number; errors: number }> {
+  cameraFolder: string | null = null,
+): Promise<{ deleted: number; errors: number; reason?: unknown }> {
   let deleted = 0;
   let errors = 0;
+  let reason: unknown;
   for (const item of items) {
     if (!selection.has(item.path)) continue;
     try {
-      await commands.deleteFile(category, item.name, category === STICKERS ? filter : null);
+      if (category === 'photo' && cameraFolder) await commands.deleteCameraPhoto(cameraFolder, item.name);
+      else await commands.deleteFile(category, item.name, category === STICKERS ? filter : null);
       deleted += 1;
-    } catch {
+    } catch (e) {
+      if (errors === 0) reason = e;
       errors += 1;
     }
   }
-  return { deleted, errors };
+  return errors === 0 ? { deleted, errors } : { deleted, errors, reason };
 }
 
 /** The trimmed new name of a filter being renamed, or null when nothing is to be called. */
