@@ -7,7 +7,7 @@ import { useSessionStore } from '../stores/sessionStore';
 
 const LEAVE_KIOSK_SHORTCUT = 'Ctrl+Shift+K';
 
-/** Kiosk mode on the UI side: applied at start when its option is on, shows the Library, left with Ctrl+Shift+K. */
+/** Kiosk mode on the UI side: applied at start when its option is on, left with Ctrl+Shift+K. */
 export function KioskController() {
   const navigate = useNavigate();
   const kiosk = useSessionStore((s) => s.isKioskMode);
@@ -26,6 +26,7 @@ export function KioskController() {
       await invokeTolerant(cmd.apply_kiosk_mode, { enabled: true });
       if (cancelled) return;
       store.setIsKioskMode(true);
+      showLibrary();
     })();
     return () => {
       cancelled = true;
@@ -34,8 +35,6 @@ export function KioskController() {
 
   useEffect(() => {
     if (!kiosk) return;
-    // Wherever kiosk mode is turned on, the guest is left on the Library.
-    showLibrary();
     let unregister: (() => void) | null = null;
     let cancelled = false;
     void registerShortcut(LEAVE_KIOSK_SHORTCUT, () => void switchKioskMode(false)).then((off) => {

@@ -105,6 +105,17 @@ describe('kiosk mode with an operator PIN', () => {
     expect(shell.called(cmd.verify_operator_pin)).toBe(2);
   });
 
+  it('leaves the guest on the Library, unasked, when kiosk mode is turned on from another page', async () => {
+    const shell = kioskMachine();
+    useSessionStore.setState({ isKioskMode: false });
+    renderAt('/settings');
+    await screen.findByText('operator page');
+    act(() => useSessionStore.setState({ isKioskMode: true }));
+    await screen.findByText('library');
+    expect(promptOpen()).toBe(false);
+    expect(shell.called(cmd.has_operator_pin)).toBe(0);
+  });
+
   it('asks for the PIN when the back end cannot say whether one is set', async () => {
     kioskMachine(() => {
       throw 'Fichier du code PIN illisible';
