@@ -122,7 +122,9 @@ describe('Library page', () => {
     const before = machine.calls.length;
     machine.emit(ev.install_event, { id: 'muralix', status: 'done', message: null });
     await within(card).findByRole('button', { name: 'Play' });
-    expect(machine.calls.slice(before).map(([name]) => name)).toEqual([cmd.muralix_init_defaults, cmd.check_folder_exists, cmd.read_game_info]);
+    // The running-programs poll (every 2 s) may fall in between on a slow machine.
+    const afterDone = machine.calls.slice(before).map(([name]) => name).filter((name) => name !== cmd.running_programs);
+    expect(afterDone).toEqual([cmd.muralix_init_defaults, cmd.check_folder_exists, cmd.read_game_info]);
     expect(machine.calls[before]?.[1]).toEqual({ gameId: 'muralix' });
   });
 
