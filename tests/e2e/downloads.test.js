@@ -1,6 +1,6 @@
 // Downloads a venue can trust, from the Library: installs wait their turn in a queue, a
-// waiting one can be taken out, a damaged update leaves the installed version playable,
-// and a download cut at half asks only for the rest.
+// waiting one can be taken out, a running one cancelled from its card, a damaged update
+// leaves the installed version playable, and a download cut at half asks only for the rest.
 
 import assert from 'node:assert/strict';
 import fs from 'node:fs/promises';
@@ -84,9 +84,13 @@ describe('downloads', () => {
 
       const kart = card(page, 'Kart Arena');
       await kart.getByText(/^En attente \(n° 1\)$/).waitFor();
+      // Waiting, not downloading at 0 %.
+      await kart.getByRole('button', { name: 'Waiting', exact: true }).waitFor();
+      assert.equal(await kart.getByRole('progressbar').count(), 0);
       await shot('downloads-queue.png');
       await kart.getByRole('button', { name: "Retirer de la file d'attente" }).click();
       await action(page, 'Kart Arena', 'Install');
+      assert.equal(await kart.getByRole('alert').count(), 0, 'taken out of the queue, the card is as it was, with no error');
       for (const name of ['Neon Rally', 'Orbit Painter', 'Castle Escape VR']) await action(page, name, 'Play', INSTALL_TIMEOUT);
       await events.stop();
 
@@ -101,6 +105,25 @@ describe('downloads', () => {
       const log = await sentLog(api);
       assert.deepEqual(log.filter((r) => r.game === 'kart-arena'), [], 'the cancelled install asked for nothing');
       assert.deepEqual([...new Set(log.map((r) => r.game))], ['neon-rally', 'orbit-painter', 'castle-escape']);
+    }, { env: MACHINE_ENV });
+  });
+
+  test('a running download is cancelled from its card, which goes back to Install with nothing left behind', async () => {
+    await scenario('downloads-cancel', async (env) => {
+      const { page, api, host, gameFile, shot } = env;
+      await devHook(api, 'PUT', '/dev/games/neon-rally/versions/1.1.0/throttle', { chunk_bytes: 64, interval_ms: 300 });
+      const events = await recordInstallEvents(host);
+      await signInAsOwner(env);
+      await (await action(page, 'Neon Rally', 'Install')).click();
+      const neon = card(page, 'Neon Rally');
+      await neon.getByRole('progressbar').waitFor();
+      await shot('downloads-cancel.png');
+      await neon.getByRole('button', { name: 'Cancel download' }).click();
+      await action(page, 'Neon Rally', 'Install', INSTALL_TIMEOUT);
+      assert.equal(await neon.getByRole('alert').count(), 0, 'a cancel is no error');
+      await events.stop();
+      assert.deepEqual(events.seen.filter((e) => / (downloading|done|cancelled|error)$/.test(e)), ['neon-rally downloading', 'neon-rally cancelled']);
+      assert.equal(await exists(gameFile('neon-rally')), false);
     }, { env: MACHINE_ENV });
   });
 

@@ -64,6 +64,16 @@ describe('muralix content', () => {
       await page.getByRole('button', { name: 'Create filter' }).click();
       await page.getByLabel('Filter name').fill('party');
       await page.getByRole('button', { name: 'Create', exact: true }).click();
+      // A name the back end refuses: its reason shows inside the dialog, which stays open.
+      await page.getByRole('button', { name: 'Create filter' }).click();
+      const creating = page.getByRole('alertdialog', { name: 'New filter' });
+      await creating.getByLabel('Filter name').fill('../evil');
+      await creating.getByRole('button', { name: 'Create', exact: true }).click();
+      await creating.getByRole('alert').waitFor();
+      assert.notEqual((await creating.getByRole('alert').innerText()).trim(), '');
+      await shot('muralix-filter-refused.png');
+      await creating.getByRole('button', { name: 'Cancel' }).click();
+      await creating.waitFor({ state: 'detached' });
       await page.getByRole('button', { name: 'Rename party' }).click();
       await page.getByLabel('Rename filter').fill('party time');
       await page.getByLabel('Rename filter').press('Enter');
@@ -91,9 +101,18 @@ describe('muralix content', () => {
       await page.getByRole('button', { name: 'Backgrounds', exact: true }).click();
       await grid.getByRole('button', { name: /sunset\.png/ }).click();
       await page.getByRole('button', { name: 'Delete selection' }).click();
+      // Both lose files: each asks first, naming them, and nothing goes before the answer.
+      const deleting = page.getByRole('alertdialog', { name: 'Delete 1 image?' });
+      assert.deepEqual(await deleting.getByRole('listitem').allInnerTexts(), ['sunset.png']);
+      assert.deepEqual(await thumbnails(grid), ['brick-wall.png', 'city-wall.png', 'sunset.png']);
+      await shot('muralix-delete-confirm.png');
+      await deleting.getByRole('button', { name: 'Delete selection' }).click();
       await banner(page, '1 file(s) deleted.');
       assert.deepEqual(await thumbnails(grid), ['brick-wall.png', 'city-wall.png']);
       await page.getByRole('button', { name: 'Restore defaults' }).click();
+      const restoring = page.getByRole('alertdialog', { name: 'Restore the defaults of "Backgrounds"?' });
+      await restoring.getByText('Every image imported into "Backgrounds" will be deleted', { exact: false }).waitFor();
+      await restoring.getByRole('button', { name: 'Restore defaults' }).click();
       await banner(page, 'Default content restored.');
       assert.deepEqual(await thumbnails(grid), ['brick-wall.png', 'city-wall.png', 'sunset.png']);
 

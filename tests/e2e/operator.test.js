@@ -112,7 +112,7 @@ describe('operator', () => {
     });
   });
 
-  test('dialogs keep the keyboard: Tab stays inside, Escape cancels, Enter acts on the dialog only', async () => {
+  test('dialogs keep the keyboard: Tab stays inside, Escape cancels, Enter acts on the focused button only', async () => {
     await scenario('modal-dialog', async (env) => {
       const { page, gameFile, shot } = env;
       await openLibrary(env);
@@ -136,6 +136,13 @@ describe('operator', () => {
       await page.keyboard.press('Escape');
       await dialog.waitFor({ state: 'detached' });
       assert.ok(await trash.evaluate((e) => e === document.activeElement), 'the focus comes back to the button that opened it');
+
+      // Enter on the focused Cancel cancels: the game stays.
+      await trash.click();
+      await page.waitForFunction(() => document.activeElement === document.querySelector('.dialog .dialog-actions button'));
+      await page.keyboard.press('Enter');
+      await dialog.waitFor({ state: 'detached' });
+      assert.equal(await exists(gameFile('neon-rally', 'game.json')), true, 'Enter on Cancel removed nothing');
 
       // One Tab and Enter: the game of the dialog is removed, and no card behind it acts.
       await trash.click();
@@ -315,7 +322,7 @@ describe('operator', () => {
     }
   });
 
-  test('in kiosk mode leaving it, uninstalling, changing a version and signing out ask for the operator PIN', async () => {
+  test('in kiosk mode a guest has the Library only: other pages, leaving it, uninstalling, changing a version or a setting and signing out ask for the operator PIN', async () => {
     await scenario('kiosk-pin', async (env) => {
       const { page, host, gameFile, dataFile, shot } = env;
       await page.addInitScript({
@@ -341,12 +348,17 @@ describe('operator', () => {
       await shot('kiosk-lock-settings-en.png');
 
       const kiosk = page.getByRole('switch', { name: 'Mode kiosk', exact: true });
+      const libraryKiosk = page.getByRole('switch', { name: 'Kiosk mode', exact: true });
       const dialog = page.getByRole('alertdialog', { name: 'Operator PIN' });
       await kiosk.click();
       await page.locator('.titlebar').waitFor({ state: 'detached' });
 
+      // The guest is left on the Library, whose link is the rail's only one.
+      await expectPath(page, '/');
+      assert.deepEqual(await page.locator('nav.rail a.rail-link').evaluateAll((links) => links.map((a) => a.getAttribute('href'))), ['/']);
+
       // Leaving kiosk mode: a wrong PIN and a cancel keep it on; the exit shortcut is shown to staff.
-      await kiosk.click();
+      await libraryKiosk.click({ force: true });
       await dialog.getByText('Leave kiosk mode: Ctrl+Shift+K').waitFor();
       await dialog.getByLabel('PIN', { exact: true }).fill('1111');
       await dialog.getByRole('button', { name: 'Confirm' }).click();
@@ -354,25 +366,58 @@ describe('operator', () => {
       await shot('kiosk-pin-wrong-en.png');
       await page.keyboard.press('Escape');
       await dialog.waitFor({ state: 'detached' });
-      assert.equal(await kiosk.getAttribute('aria-checked'), 'true');
+      assert.equal(await libraryKiosk.isChecked(), true);
 
-      // Signing out, cancelled.
-      await page.getByRole('button', { name: 'Se déconnecter' }).click();
+      // Any other page, reached through the address, asks first and is not drawn behind the
+      // prompt; a cancel goes back to the Library.
+      const visit = (to) =>
+        page.evaluate((path) => {
+          history.pushState(null, '', path);
+          dispatchEvent(new PopStateEvent('popstate'));
+        }, to);
+      for (const [path, heading] of [['/settings', 'Settings'], ['/software', 'Software'], ['/organization', 'Organization'], ['/trackers', 'Vive Trackers']]) {
+        await visit(path);
+        await dialog.waitFor();
+        assert.equal(await page.getByRole('heading', { name: heading, exact: true, includeHidden: true }).count(), 0, `${path} is not drawn`);
+        await dialog.getByRole('button', { name: 'Cancel' }).click();
+        await expectPath(page, '/');
+      }
+
+      // With the PIN, Settings opens; a change there asks again: "kiosk at start-up" stays on.
+      await fs.writeFile(dataFile('kiosk_on_startup.txt'), '1');
+      await visit('/settings');
+      await dialog.getByLabel('PIN', { exact: true }).fill('2468');
+      await page.keyboard.press('Enter');
+      const atStart = page.getByRole('switch', { name: 'Mode kiosk au démarrage', exact: true });
+      await atStart.and(page.locator('[aria-checked="true"]')).waitFor();
+      await atStart.click();
+      await dialog.waitFor();
+      await shot('kiosk-settings-change-en.png');
+      await dialog.getByRole('button', { name: 'Cancel' }).click();
+      await dialog.waitFor({ state: 'detached' });
+      assert.equal(await atStart.getAttribute('aria-checked'), 'true');
+      assert.equal((await fs.readFile(dataFile('kiosk_on_startup.txt'), 'utf8')).trim(), '1', 'kiosk at start-up stays on');
+
+      // Signing out from the account panel, cancelled.
+      await page.getByRole('link', { name: 'My Library', exact: true }).click();
+      await expectPath(page, '/');
+      await page.getByRole('button', { name: 'Account', exact: true }).click();
+      await page.getByRole('button', { name: 'Sign out', exact: true }).click();
+      await page.getByRole('alertdialog', { name: 'Sign out of this launcher?' }).getByRole('button', { name: 'Sign out' }).click();
       await dialog.waitFor();
       await dialog.getByRole('button', { name: 'Cancel' }).click();
       await dialog.waitFor({ state: 'detached' });
-      await expectPath(page, '/settings');
+      await expectPath(page, '/');
+      await page.keyboard.press('Escape');
 
       // The exit shortcut asks too.
       await page.keyboard.press('Control+Shift+K');
       await dialog.waitFor();
       await page.keyboard.press('Escape');
       await dialog.waitFor({ state: 'detached' });
-      assert.equal(await kiosk.getAttribute('aria-checked'), 'true');
+      assert.equal(await libraryKiosk.isChecked(), true);
 
       // Uninstalling and choosing another version: cancelled, nothing changes on the machine.
-      await page.getByRole('link', { name: 'My Library', exact: true }).click();
-      await expectPath(page, '/');
       await card(page, 'Neon Rally').getByRole('button', { name: 'Uninstall' }).click();
       await page.getByRole('alertdialog', { name: 'Uninstall "Neon Rally"?' }).getByRole('button', { name: 'Uninstall' }).click();
       await dialog.waitFor();
@@ -405,13 +450,16 @@ describe('operator', () => {
       await page.getByLabel('Language').selectOption('fr');
       await kiosk.click();
       await page.locator('.titlebar').waitFor({ state: 'detached' });
-      await kiosk.click();
+      await expectPath(page, '/');
+      // The Library's own switch, of the same name in French.
+      await kiosk.click({ force: true });
       const prompt = page.getByRole('alertdialog', { name: 'Code opérateur' });
       await prompt.getByText('Sortie du mode kiosk : Ctrl+Shift+K').waitFor();
       await shot('kiosk-pin-fr.png');
       await prompt.getByLabel('Code PIN', { exact: true }).fill('2468');
       await prompt.getByRole('button', { name: 'Valider' }).click();
       await page.locator('.titlebar').waitFor();
+      await page.getByRole('link', { name: 'Paramètres', exact: true }).click();
       await page.getByRole('region', { name: 'Verrouillage du mode kiosk' }).getByText('Un code PIN est défini').waitFor();
       await shot('kiosk-lock-settings-fr.png');
     });

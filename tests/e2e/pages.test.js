@@ -159,6 +159,12 @@ describe('organization', () => {
 
       await go(adminPage, 'en', 'organization');
       await adminPage.getByRole('button', { name: 'Regenerate', exact: true }).click();
+      // The code in use goes only once the admin confirms, the dialog naming it.
+      const regenerating = adminPage.getByRole('alertdialog', { name: 'Regenerate the invitation code?' });
+      await regenerating.getByText(shownCode, { exact: false }).waitFor();
+      await shot('organization-regenerate-en.png', adminPage);
+      await regenerating.getByRole('button', { name: 'Regenerate', exact: true }).click();
+      await regenerating.waitFor({ state: 'detached' });
       await adminPage.getByTestId('organization-page-code').filter({ hasNotText: shownCode }).waitFor();
       const newCode = await adminPage.getByTestId('organization-page-code').innerText();
       assert.match(newCode, CODE);
@@ -186,6 +192,12 @@ describe('organization', () => {
       assert.equal(await row(ownerPage, 'Demo Admin').count(), 0);
       await adminPage.reload();
       await adminPage.getByText('You do not belong to any organization.').waitFor();
+      // The removed admin has a field for a code, and comes back with it as a member.
+      await adminPage.getByLabel('Invitation code', { exact: true }).fill(newCode);
+      await adminPage.getByRole('button', { name: 'Join', exact: true }).click();
+      await adminPage.getByTestId('organization-page-name').filter({ hasText: /^Arcade Lyon Part-Dieu$/ }).waitFor();
+      await ownerPage.reload();
+      await ownerPage.getByTestId('member-count').filter({ hasText: '3 members' }).waitFor();
     }, { machines: 3 });
   });
 
@@ -336,19 +348,24 @@ describe('settings', () => {
       });
       assert.deepEqual(await runEntry(host), { type: 'REG_SZ', data: await fs.realpath(HEADLESS_BIN) }, 'the start-up entry names the running program');
 
-      // Kiosk mode on start now: the launcher opens the library full-screen.
+      // Kiosk mode on start now: the launcher opens the library full-screen, its link alone on the rail.
       await page.reload();
       await expectPath(page, '/');
       await page.getByRole('button', { name: 'Minimize' }).waitFor({ state: 'detached' });
-      await go(page, 'en', 'settings');
-      await expectSwitches(page, [true, true, true, true, false, false]);
-      assert.equal(await switchOf(page, 'Mode kiosk').getAttribute('aria-checked'), 'true');
-      await switchOf(page, 'Mode kiosk').click();
-      await page.getByRole('button', { name: 'Minimize' }).waitFor();
-      await switchOf(page, 'Mode kiosk').click();
-      await page.getByRole('button', { name: 'Minimize' }).waitFor({ state: 'detached' });
+      assert.equal(await page.getByRole('link', { name: TEXTS.en.settings, exact: true }).count(), 0);
+      // With no PIN set, the exit shortcut gives the pages back.
       await page.keyboard.press('Control+Shift+K');
       await page.getByRole('button', { name: 'Minimize' }).waitFor();
+      await go(page, 'en', 'settings');
+      await expectSwitches(page, [true, true, true, true, false, false]);
+      assert.equal(await switchOf(page, 'Mode kiosk').getAttribute('aria-checked'), 'false');
+      // Turned on from here, kiosk mode leaves the guest on the Library.
+      await switchOf(page, 'Mode kiosk').click();
+      await page.getByRole('button', { name: 'Minimize' }).waitFor({ state: 'detached' });
+      await expectPath(page, '/');
+      await page.keyboard.press('Control+Shift+K');
+      await page.getByRole('button', { name: 'Minimize' }).waitFor();
+      await go(page, 'en', 'settings');
       assert.equal(await switchOf(page, 'Mode kiosk').getAttribute('aria-checked'), 'false');
 
       // Files changed behind the page's back are what the page shows next.

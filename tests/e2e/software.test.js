@@ -168,7 +168,7 @@ describe('software', () => {
 
       await (await button(page, 'SteamVR', 'Uninstall')).click();
       const dialog = page.getByRole('alertdialog', { name: 'Uninstall "SteamVR"?' });
-      await dialog.getByText('The software will be removed from your system. You can reinstall it later from this page.').waitFor();
+      await dialog.getByText('SteamVR is removed with its configuration (its OpenVR and SteamVR settings) and the tracker roles', { exact: false }).waitFor();
       await dialog.getByRole('button', { name: 'Uninstall', exact: true }).click();
       await waitForBadge(page, 'SteamVR', 'Non installé');
       assert.equal(await exists(steamvr), false);

@@ -156,9 +156,13 @@ describe('trackers page', () => {
         // SteamVR quits while its server stays up and refuses connections: the cards give way
         // to the error; "Réessayer" while it still refuses shows the error again; once SteamVR
         // answers again the trackers come back.
+        const strip = page.getByTestId('tracker-strip');
+        await strip.getByText('LHR-0003').waitFor();
         await vr.scene({ ...ROOM, quit: 1, init_error: 108 });
         await view.getByText('Impossible de se connecter à SteamVR').waitFor();
         assert.equal(await view.locator('.tracker-card').count(), 0);
+        // Nothing stays live in the bottom strip either.
+        await strip.waitFor({ state: 'detached' });
         await view.getByText('OpenVR init failed (code 108). SteamVR est-il lancé ?').waitFor();
         await view.getByRole('button', { name: 'Réessayer' }).click();
         await view.getByText('OpenVR init failed (code 108). SteamVR est-il lancé ?').waitFor();
@@ -166,8 +170,10 @@ describe('trackers page', () => {
         await card(view, 'LHR-0003').waitFor();
 
         // The server itself goes: the error, then the start panel, and a start from the page.
+        await strip.getByText('LHR-0003').waitFor();
         await vr.kill('vrserver.exe');
         await view.getByText('Impossible de se connecter à SteamVR').waitFor();
+        await strip.waitFor({ state: 'detached' });
         await view.getByText('Le runtime VR doit être démarré pour utiliser les trackers').waitFor();
         await view.getByRole('button', { name: 'Démarrer SteamVR' }).click();
         await card(view, 'LHR-0003').waitFor();

@@ -20,7 +20,8 @@ interface Props {
 }
 
 /**
- * Modal asking to confirm an action: Escape or a click outside cancels, Enter confirms; the
+ * Modal asking to confirm an action: Escape or a click outside cancels, Enter activates the
+ * focused button (Cancel at first) or, from a field inside, confirms; the
  * focus stays inside it and the page behind receives neither keys nor clicks.
  * It is drawn over the whole window whatever its parent, so it lives at the end of the body.
  */

@@ -5,6 +5,7 @@ import { Outlet } from 'react-router-dom';
 import { queryClient } from '../api/queryClient';
 import { desktopUpdater } from '../bridge';
 import { useConnectivityMonitor } from '../connectivity/useConnectivityMonitor';
+import { KioskPageGate } from '../kioskLock/KioskPageGate';
 import { OperatorPinDialog } from '../kioskLock/OperatorPinDialog';
 import { useSessionStore } from '../stores/sessionStore';
 import { useUpdateStore } from '../stores/updateStore';
@@ -30,7 +31,8 @@ function useFirstUpdateCheck() {
   }, []);
 }
 
-/** Frame of every signed-in page, with their request cache. In kiosk mode only the rail and the page remain. */
+/** Frame of every signed-in page, with their request cache. In kiosk mode only the rail and the page remain,
+ * and a page other than the Library asks for the operator PIN first. */
 export default function Layout() {
   const kiosk = useSessionStore((s) => s.isKioskMode);
   useConnectivityMonitor();
@@ -52,7 +54,9 @@ export default function Layout() {
           <div className="layout-body">
             <NavRail />
             <main className="page">
-              <Outlet />
+              <KioskPageGate>
+                <Outlet />
+              </KioskPageGate>
             </main>
           </div>
           {!kiosk && <TrackerStatusStrip />}

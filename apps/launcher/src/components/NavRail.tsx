@@ -1,8 +1,10 @@
 import { useTranslation } from 'react-i18next';
 import { NavLink } from 'react-router-dom';
 import logo from '../assets/logo.svg';
+import { GUEST_PAGE } from '../kioskLock/KioskPageGate';
 import { useMuralixInstalled } from '../muralix/presence';
 import { NAV_ITEMS, type NavItem } from '../navigation';
+import { useSessionStore } from '../stores/sessionStore';
 import { AccountMenu } from './AccountMenu';
 
 function RailLink({ item }: { item: NavItem }) {
@@ -16,10 +18,12 @@ function RailLink({ item }: { item: NavItem }) {
   );
 }
 
+/** The pages' links; in kiosk mode, the Library's alone. */
 export function NavRail() {
   const { t } = useTranslation();
   const muralixInstalled = useMuralixInstalled();
-  const shown = NAV_ITEMS.filter((i) => !i.needsMuralix || muralixInstalled);
+  const kiosk = useSessionStore((s) => s.isKioskMode);
+  const shown = NAV_ITEMS.filter((i) => (!i.needsMuralix || muralixInstalled) && (!kiosk || i.path === GUEST_PAGE));
   return (
     <nav className="rail">
       <NavLink to="/" className="rail-logo" title={t('shell.product')} aria-label={t('shell.product')}>

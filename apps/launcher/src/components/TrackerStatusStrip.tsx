@@ -11,7 +11,10 @@ import {
 } from '../trackers/records';
 import { BatteryGauge } from './BatteryGauge';
 
-/** Bottom strip: every connected tracker and every base station with its pose state. */
+/**
+ * Bottom strip: every connected tracker and every base station with its pose state, until the
+ * tracker loop reports that it cannot read them (SteamVR stopped, gone or failing).
+ */
 export function TrackerStatusStrip() {
   const [trackers, setTrackers] = useState<StripTracker[]>([]);
   const [lighthouses, setLighthouses] = useState<LighthouseRecord[]>([]);
@@ -28,12 +31,17 @@ export function TrackerStatusStrip() {
     const offLighthouses = listen(ev.lighthouses_update, ({ payload }) => {
       if (Array.isArray(payload)) updateLighthouses(payload);
     });
+    const offError = listen(ev.trackers_error, () => {
+      setTrackers([]);
+      setLighthouses([]);
+    });
     void invokeTolerant(cmd.list_lighthouses).then((list) => {
       if (Array.isArray(list)) updateLighthouses(list);
     });
     return () => {
       offTrackers();
       offLighthouses();
+      offError();
     };
   }, []);
 

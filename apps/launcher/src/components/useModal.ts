@@ -12,6 +12,16 @@ function setPageInert(inert: boolean) {
   else root.removeAttribute('inert');
 }
 
+/** A control that Enter itself activates: a button or a link. */
+function isActivatable(element: Element | null): boolean {
+  return element instanceof HTMLButtonElement || element instanceof HTMLAnchorElement || element?.getAttribute('role') === 'button';
+}
+
+/** A field whose Enter submits, as in a form: a one-line text input. */
+function entersForDialog(element: Element | null): boolean {
+  return element instanceof HTMLInputElement && !['button', 'submit', 'reset', 'checkbox', 'radio', 'file'].includes(element.type);
+}
+
 interface ModalKeys {
   onEscape(): void;
   onEnter(): void;
@@ -20,7 +30,8 @@ interface ModalKeys {
 /**
  * Makes the element a modal while `open`: the focus moves into it (to `initial` when given),
  * Tab and Shift+Tab cycle inside it, no key reaches the page behind, and the focus goes back
- * where it was on close. Escape and Enter call their handlers unless `busy`.
+ * where it was on close. Escape calls its handler, and so does Enter in a text field, unless
+ * `busy`; Enter on a button or link activates that control and nothing else.
  */
 export function useModal(open: boolean, dialog: RefObject<HTMLElement | null>, keys: ModalKeys, busy: boolean, initial?: RefObject<HTMLElement | null>) {
   const onKey = useEffectEvent((e: KeyboardEvent) => {
@@ -38,6 +49,12 @@ export function useModal(open: boolean, dialog: RefObject<HTMLElement | null>, k
       return;
     }
     if (e.key !== 'Escape' && e.key !== 'Enter') return;
+    // Enter activates the focused button or link as it would anywhere (Cancel cancels):
+    // only from a text field does it answer for the dialog's own confirm.
+    if (e.key === 'Enter' && !entersForDialog(document.activeElement)) {
+      if (!isActivatable(document.activeElement)) e.preventDefault();
+      return;
+    }
     e.preventDefault();
     if (busy) return;
     if (e.key === 'Escape') keys.onEscape();

@@ -221,7 +221,6 @@ export const enPages = {
     locked: 'Too many tries. Try again in {{seconds}} s',
     exit_hint: 'Leave kiosk mode: Ctrl+Shift+K',
     section: 'Kiosk lock',
-    description: 'While kiosk mode is on, leaving it, uninstalling, changing a version and signing out ask for this PIN.',
     status_set: 'A PIN is set',
     status_unset: 'No PIN set',
     current_pin: 'Current PIN',
@@ -242,6 +241,48 @@ export const enPages = {
     submit: 'Replace the PIN',
     done: 'PIN replaced',
     lost: 'The PIN cannot be read: sign in again with the password of this machine\'s account to replace it',
+  },
+  organization_join: {
+    title: 'Join an organization',
+    desc: 'Type the invitation code that an owner or an admin of the organization gives you.',
+    code_label: 'Invitation code',
+    submit: 'Join',
+  },
+  regenerate_confirm: {
+    title: 'Regenerate the invitation code?',
+    description: 'The code {{code}} will stop working: whoever has not joined yet will need the new one.',
+    confirm: 'Regenerate',
+    cancel: 'Cancel',
+  },
+  steamvr_uninstall: {
+    description:
+      'SteamVR is removed with its configuration (its OpenVR and SteamVR settings) and the tracker roles the launcher remembers: after a new install, every tracker needs its role again.',
+  },
+  camera_stopped: {
+    reason_unknown: 'The camera watcher is not running: no photo is fetched from the camera.',
+    reason_error: 'The camera watcher stopped: {{error}}',
+    start: 'Start',
+    needs_folder: 'Choose the photos folder first',
+  },
+  library_queue: {
+    waiting: 'Waiting',
+    cancel_download: 'Cancel download',
+  },
+  muralix_loss: {
+    restore_title: 'Restore the defaults of "{{category}}"?',
+    restore_description: 'Every image imported into "{{category}}" will be deleted, and the default images put back. This cannot be undone.',
+    restore_filters:
+      'Every image imported into "{{category}}", in its filters too, will be deleted, and the default images put back. This cannot be undone.',
+    delete_title_one: 'Delete {{count}} image?',
+    delete_title_other: 'Delete {{count}} images?',
+    delete_description: 'These files will be deleted from "{{category}}". This cannot be undone.',
+    lost_files: 'Files deleted',
+    more_one: 'and {{count}} more',
+    more_other: 'and {{count}} more',
+  },
+  kiosk_guard: {
+    protects:
+      'In kiosk mode a guest has the Library only, to play. This PIN is asked before leaving kiosk mode, opening any other page, uninstalling, changing a version, a setting or the organization, and signing out.',
   },
   library_view: {
     search: 'Search a game',

@@ -220,7 +220,6 @@ export const frPages: Shape<typeof enPages> = {
     locked: "Trop d'essais. Réessayez dans {{seconds}} s",
     exit_hint: 'Sortie du mode kiosk : Ctrl+Shift+K',
     section: 'Verrouillage du mode kiosk',
-    description: 'En mode kiosk, quitter ce mode, désinstaller, changer de version et se déconnecter demandent ce code.',
     status_set: 'Un code PIN est défini',
     status_unset: 'Aucun code PIN',
     current_pin: 'Code PIN actuel',
@@ -241,6 +240,48 @@ export const frPages: Shape<typeof enPages> = {
     submit: 'Remplacer le code PIN',
     done: 'Code PIN remplacé',
     lost: 'Code PIN illisible : reconnectez-vous avec le mot de passe du compte de cette machine pour le remplacer',
+  },
+  organization_join: {
+    title: 'Rejoindre une organisation',
+    desc: "Saisissez le code d'invitation que vous donne un propriétaire ou un administrateur de l'organisation.",
+    code_label: "Code d'invitation",
+    submit: 'Rejoindre',
+  },
+  regenerate_confirm: {
+    title: "Régénérer le code d'invitation ?",
+    description: "Le code {{code}} ne fonctionnera plus : qui n'a pas encore rejoint l'organisation aura besoin du nouveau.",
+    confirm: 'Régénérer',
+    cancel: 'Annuler',
+  },
+  steamvr_uninstall: {
+    description:
+      'SteamVR est retiré avec sa configuration (ses réglages OpenVR et SteamVR) et les rôles des trackers que le launcher retient : après une nouvelle installation, chaque tracker devra recevoir son rôle à nouveau.',
+  },
+  camera_stopped: {
+    reason_unknown: "La surveillance de l'appareil photo ne tourne pas : aucune photo n'est récupérée.",
+    reason_error: "La surveillance de l'appareil photo s'est arrêtée : {{error}}",
+    start: 'Démarrer',
+    needs_folder: "Choisissez d'abord le dossier des photos",
+  },
+  library_queue: {
+    waiting: 'En attente',
+    cancel_download: 'Annuler le téléchargement',
+  },
+  muralix_loss: {
+    restore_title: 'Restaurer les défauts de « {{category}} » ?',
+    restore_description: 'Toutes les images importées dans « {{category}} » seront supprimées, et les images par défaut remises. Cette action est irréversible.',
+    restore_filters:
+      'Toutes les images importées dans « {{category}} », dans ses filtres aussi, seront supprimées, et les images par défaut remises. Cette action est irréversible.',
+    delete_title_one: 'Supprimer {{count}} image ?',
+    delete_title_other: 'Supprimer {{count}} images ?',
+    delete_description: 'Ces fichiers seront supprimés de « {{category}} ». Cette action est irréversible.',
+    lost_files: 'Fichiers supprimés',
+    more_one: 'et {{count}} autre',
+    more_other: 'et {{count}} autres',
+  },
+  kiosk_guard: {
+    protects:
+      "En mode kiosk, un invité n'a que la Bibliothèque, pour jouer. Ce code est demandé avant de quitter le mode kiosk, d'ouvrir toute autre page, de désinstaller, de changer de version, un réglage ou l'organisation, et de se déconnecter.",
   },
   library_view: {
     search: 'Rechercher un jeu',

@@ -54,7 +54,7 @@ export function KioskLockSection() {
 
   return (
     <Section icon={<KeyRound size={16} />} title={t('kiosk_lock.section')}>
-      <p className="field-hint">{t('kiosk_lock.description')}</p>
+      <p className="field-hint">{t('kiosk_guard.protects')}</p>
       <p className="field-hint" data-testid="operator-pin-state">
         {hasPin === null ? '…' : hasPin ? t('kiosk_lock.status_set') : t('kiosk_lock.status_unset')}
       </p>

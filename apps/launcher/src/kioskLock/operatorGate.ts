@@ -27,16 +27,18 @@ function finish(allowed: boolean) {
 }
 
 /**
- * Whether an operator allows what a guest must not do in kiosk mode (leaving it,
- * uninstalling, changing versions, signing out): at once outside kiosk mode or when no
- * PIN is set, else once the PIN prompt is answered with the right PIN. Asks made while
- * the prompt is up share its answer.
+ * Whether an operator allows what a guest must not do in kiosk mode (leaving it, opening a
+ * page other than the Library, uninstalling, changing versions or settings, editing the
+ * organization, signing out): at once outside kiosk mode or when the back end says that no
+ * PIN is set, else once the PIN prompt is answered with the right PIN. A back end that
+ * cannot say is asked for the PIN all the same. Asks made while the prompt is up share its
+ * answer.
  */
 export async function requireOperator(): Promise<boolean> {
   if (!useSessionStore.getState().isKioskMode) return true;
   if (pending) return pending;
   const hasPin = await invokeTolerant(cmd.has_operator_pin);
-  if (hasPin !== true) return true;
+  if (hasPin === false) return true;
   if (pending) return pending;
   pending = new Promise<boolean>((resolve) => {
     settle = resolve;

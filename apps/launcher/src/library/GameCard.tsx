@@ -34,6 +34,8 @@ interface Props {
   onInstallVersion(game: Game, version: string): void;
   onLaunch(game: Game, launchExe: string): void;
   onUninstall(game: Game): void;
+  /** Stops the running download. */
+  onCancel(game: Game): void;
 }
 
 const ACTION_ICONS: Partial<Record<ActionKind, LucideIcon>> = { play: Play, install: Download, update: ArrowUp };
@@ -46,6 +48,7 @@ function StatusBadge({ status }: { status: CardStatus | undefined }) {
       return <CircleCheck size={18} className="status-badge ok" />;
     case 'update_available':
       return <ArrowUp size={18} className="status-badge amber" />;
+    case 'queued':
     case 'downloading':
     case 'installing':
       return <LoaderCircle size={16} className="status-badge spin blue" />;
@@ -65,7 +68,7 @@ function StatusBadge({ status }: { status: CardStatus | undefined }) {
  * One game of the library: its cover, versions and the one main action for its state.
  * Drawn again only when its own props change: a search in a long library redraws no card.
  */
-export const GameCard = memo(function GameCard({ game, status: computed, manifest, offline, launching, running, onInstall, onInstallVersion, onLaunch, onUninstall }: Props) {
+export const GameCard = memo(function GameCard({ game, status: computed, manifest, offline, launching, running, onInstall, onInstallVersion, onLaunch, onUninstall, onCancel }: Props) {
   const { t } = useTranslation();
   // Judged here too, so that no control of the card uses the id before its status is known.
   const valid = isValidGameId(game.id);
@@ -89,7 +92,7 @@ export const GameCard = memo(function GameCard({ game, status: computed, manifes
       run();
     }
   };
-  const showsProgress = status?.kind === 'downloading' || status?.kind === 'installing';
+  const showsProgress = status?.kind === 'queued' || status?.kind === 'downloading' || status?.kind === 'installing';
 
   return (
     <article
@@ -165,7 +168,19 @@ export const GameCard = memo(function GameCard({ game, status: computed, manifes
                 <div style={{ width: `${status.progress ?? 0}%` }} />
               </div>
             )}
-            {status?.kind === 'downloading' && <QueueControls gameId={game.id} />}
+            {(status?.kind === 'queued' || status?.kind === 'downloading') && <QueueControls gameId={game.id} />}
+            {status?.kind === 'downloading' && (
+              <button
+                type="button"
+                className="btn btn-small"
+                onClick={(e) => {
+                  e.stopPropagation();
+                  onCancel(game);
+                }}
+              >
+                {t('library_queue.cancel_download')}
+              </button>
+            )}
           </div>
         )}
 

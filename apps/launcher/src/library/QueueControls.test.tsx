@@ -1,12 +1,15 @@
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, it } from 'vitest';
 import { cmd, ev } from '../commands';
+import { cancelOperatorPin, useOperatorGate } from '../kioskLock/operatorGate';
+import { useSessionStore } from '../stores/sessionStore';
 import { installFakeShell } from '../testing/fakeShell';
 import { QUEUE_TEXTS, QueueControls } from './QueueControls';
 
 afterEach(() => {
   cleanup();
   delete window.quorix;
+  useSessionStore.setState({ isKioskMode: false });
 });
 
 function machine(waiting: string[]) {
@@ -66,5 +69,22 @@ describe('a waiting install on its card', () => {
     expect(screen.queryByRole('button', { name: QUEUE_TEXTS.toFront })).toBeNull();
     act(() => shell.emit(ev.install_queue, { running: ['neon'], waiting: [] }));
     await waitFor(() => expect(screen.queryByText(/En attente/)).toBeNull());
+  });
+
+  it('in kiosk mode with a PIN, changes the queue only after the PIN', async () => {
+    const shell = installFakeShell({
+      answers: {
+        [cmd.get_install_queue]: () => ({ running: ['first'], waiting: ['kart', 'neon'] }),
+        [cmd.has_operator_pin]: () => true,
+        [cmd.cancel_queued_install]: () => null,
+      },
+    });
+    useSessionStore.setState({ isKioskMode: true });
+    render(<QueueControls gameId="neon" />);
+    fireEvent.click(await screen.findByRole('button', { name: QUEUE_TEXTS.cancel }));
+    await waitFor(() => expect(useOperatorGate.getState().open).toBe(true));
+    act(() => cancelOperatorPin());
+    await act(async () => undefined);
+    expect(shell.called(cmd.cancel_queued_install)).toBe(0);
   });
 });

@@ -2,6 +2,7 @@ import { ChevronsUp, X } from 'lucide-react';
 import { useEffect, useState, type MouseEvent } from 'react';
 import { invoke, listen } from '../bridge';
 import { cmd, ev } from '../commands';
+import { requireOperator } from '../kioskLock/operatorGate';
 
 export const QUEUE_TEXTS = {
   waiting: (position: number) => `En attente (n° ${position})`,
@@ -24,7 +25,8 @@ export function QueueControls({ gameId }: { gameId: string }) {
   if (position < 0) return null;
   const act = (command: typeof cmd.move_install_to_front | typeof cmd.cancel_queued_install) => (e: MouseEvent) => {
     e.stopPropagation();
-    void invoke(command, { id: gameId }).catch(() => undefined);
+    // Someone else's install: in kiosk mode only an operator reorders or drops it.
+    void requireOperator().then((allowed) => allowed && invoke(command, { id: gameId }).catch(() => undefined));
   };
   return (
     <div className="queue-controls" data-testid={`queue-${gameId}`}>

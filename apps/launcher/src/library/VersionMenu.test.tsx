@@ -52,6 +52,7 @@ function renderCard(localVersion = '1.9.0', kind: CardStatus['kind'] = 'installe
           onInstallVersion={onInstallVersion}
           onLaunch={onLaunch}
           onUninstall={vi.fn()}
+          onCancel={vi.fn()}
         />
       </LazyMotion>
     </QueryClientProvider>,

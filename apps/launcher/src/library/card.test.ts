@@ -10,6 +10,7 @@ const offline: CardAction = { kind: 'disabled', labelKey: 'library.offline', rea
 describe('cardAction', () => {
   const cases: [string, CardStatus | undefined, Manifest | null, boolean, CardAction][] = [
     ['checking', { kind: 'checking' }, manifest, false, { kind: 'busy', suffix: '…' }],
+    ['waiting in the queue', { kind: 'queued' }, manifest, false, { kind: 'busy', labelKey: 'library_queue.waiting' }],
     ['downloading', { kind: 'downloading', progress: 42 }, manifest, false, { kind: 'busy', labelKey: 'library.downloading', suffix: ' 42%' }],
     ['installing', { kind: 'installing' }, manifest, true, { kind: 'busy', labelKey: 'library.installing' }],
     ['uninstalling', { kind: 'uninstalling' }, manifest, false, { kind: 'busy', labelKey: 'library.uninstall' }],

@@ -31,6 +31,7 @@ export function isClickable(action: CardAction): boolean {
 export function isBusy(status: CardStatus | undefined): boolean {
   return (
     status?.kind === 'checking' ||
+    status?.kind === 'queued' ||
     status?.kind === 'downloading' ||
     status?.kind === 'installing' ||
     status?.kind === 'uninstalling'
@@ -49,6 +50,8 @@ export function cardAction(status: CardStatus | undefined, manifest: Manifest | 
       return INVALID;
     case 'installing':
       return { kind: 'busy', labelKey: 'library.installing' };
+    case 'queued':
+      return { kind: 'busy', labelKey: 'library_queue.waiting' };
     case 'downloading':
       return { kind: 'busy', labelKey: 'library.downloading', suffix: ` ${status.progress ?? 0}%` };
     case 'uninstalling':

@@ -33,6 +33,9 @@ export function installGame(game: Game, manifest: Manifest) {
 export const launchGame = async (gameId: string, launchExe: string) =>
   invoke(cmd.launch_software, { exePath: executablePath(gameId, launchExe) });
 
+/** Stops the game's running download or install; its own command then answers "cancelled". */
+export const cancelInstall = (gameId: string) => invoke(cmd.cancel_install, { id: gameId });
+
 export const removeGame = (gameId: string) => invoke(cmd.remove_directory, { path: gameFolderPath(gameId) });
 
 export const setAlwaysOnTop = (enabled: boolean) => invoke(cmd.set_always_on_top, { enabled });

@@ -138,7 +138,7 @@ describe('afterInstallEvent', () => {
     ['error', 'Erreur HTTP 404 Not Found pour http://x/a.zip', { kind: 'error', error: 'Erreur HTTP 404 Not Found pour http://x/a.zip' }],
     ['error', null, { kind: 'error', error: 'Erreur inconnue' }],
     ['done', null, 'recompute'],
-    ['downloading', null, null],
+    ['downloading', null, { kind: 'downloading', progress: 0 }],
     ['cancelled', null, null],
   ] as [InstallEvent['status'], string | null, ReturnType<typeof afterInstallEvent>][])('%s (%s)', (status, message, expected) => {
     expect(afterInstallEvent({ id: ID, status, message })).toEqual(expected);

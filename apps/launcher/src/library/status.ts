@@ -4,6 +4,13 @@ import type { CardStatus, Game, GameInfo, InstallEvent, Manifest } from './types
 
 export const UNKNOWN_ERROR = 'Erreur inconnue';
 
+/**
+ * The back end's answers for an install that the operator stopped: cancelled while it ran, or
+ * taken out of the queue before its turn. Neither is a failure: the card goes back to what
+ * the game folder holds.
+ */
+export const CANCELLED_ERRORS: readonly string[] = ['cancelled', "Installation retirée de la file d'attente"];
+
 /** The back-end commands a status computation needs. */
 export interface StatusCommands {
   checkFolderExists(path: string): Promise<boolean>;
@@ -90,6 +97,9 @@ export function withProgress(status: CardStatus | undefined, percent: number): C
  */
 export function afterInstallEvent({ status, message }: InstallEvent): CardStatus | 'recompute' | null {
   switch (status) {
+    case 'downloading':
+      // Its turn in the queue has come.
+      return { kind: 'downloading', progress: 0 };
     case 'installing':
       return { kind: 'installing' };
     case 'error':

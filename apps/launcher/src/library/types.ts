@@ -43,6 +43,8 @@ export type StatusKind =
   | 'installed'
   | 'update_available'
   | 'needs_sync'
+  /** Asked for, and waiting in the download queue for its turn. */
+  | 'queued'
   | 'downloading'
   | 'installing'
   | 'uninstalling'

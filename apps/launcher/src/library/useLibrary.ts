@@ -6,6 +6,7 @@ import { requireOperator } from '../kioskLock/operatorGate';
 import { switchKioskMode } from '../session/kiosk';
 import { useSessionStore } from '../stores/sessionStore';
 import {
+  cancelInstall,
   initMuralixDefaults,
   installGame,
   launchGame,
@@ -19,7 +20,7 @@ import { createProgressCoalescer } from './progressCoalescer';
 import { INVALID_GAME_ID, isValidGameId } from './gameId';
 import { executablePath } from './paths';
 import { gamesQuery, manifestQuery } from './queries';
-import { afterInstallEvent, computeStatus, failedOver, withProgress } from './status';
+import { afterInstallEvent, CANCELLED_ERRORS, computeStatus, failedOver, withProgress } from './status';
 import { gameFromInfo, type CardStatus, type Game, type Manifest } from './types';
 import { useRunningPrograms } from './useRunningPrograms';
 
@@ -209,14 +210,18 @@ export function useLibrary() {
   const runInstall = useCallback(
     async (game: Game, manifest: () => Promise<Manifest>) => {
       if (!isValidGameId(game.id)) return;
-      setStatus(game.id, { kind: 'downloading', progress: 0 });
+      // Downloading once the back end says its turn has come (install_event "downloading").
+      setStatus(game.id, { kind: 'queued' });
       try {
         await installGame(game, await manifest());
       } catch (e) {
-        await fail(game.id, errorText(e));
+        const error = errorText(e);
+        if (!CANCELLED_ERRORS.includes(error)) return fail(game.id, error);
+        progress.discard(game.id);
+        await recompute(game.id);
       }
     },
-    [setStatus, fail],
+    [setStatus, fail, progress, recompute],
   );
 
   /** Install, or Update: the server's current version over whatever is there. */
@@ -278,6 +283,12 @@ export function useLibrary() {
     [statuses, programs.running],
   );
 
+  /** Stops a running download; its install then answers "cancelled" and the card goes back. */
+  const cancel = useCallback(async (game: Game) => {
+    if (!isValidGameId(game.id) || !(await requireOperator())) return;
+    await cancelInstall(game.id).catch((e: unknown) => console.warn(`[library] cancel ${game.id}: ${errorText(e)}`));
+  }, []);
+
   const uninstall = useCallback(
     async (game: Game) => {
       if (!isValidGameId(game.id) || !(await requireOperator())) return;
@@ -306,6 +317,7 @@ export function useLibrary() {
     installVersion,
     launch,
     uninstall,
+    cancel,
     setKiosk: switchKioskMode,
   };
 }

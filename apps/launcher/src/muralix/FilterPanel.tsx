@@ -2,6 +2,7 @@ import { FolderPlus, Pencil, Trash2 } from 'lucide-react';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { ConfirmDialog } from '../components/ConfirmDialog';
+import { FormError } from '../components/FormError';
 import type { MuralixContent } from './useMuralixContent';
 import type { FilterItem } from './types';
 
@@ -30,15 +31,18 @@ export function FilterPanel({ page }: { page: MuralixContent }) {
   const [createOpen, setCreateOpen] = useState(false);
   const [newFilterName, setNewFilterName] = useState('');
   const [creating, setCreating] = useState(false);
+  // Shown inside the dialog: the page's banner lies behind its backdrop.
+  const [createError, setCreateError] = useState<string | null>(null);
   const [renaming, setRenaming] = useState<string | null>(null);
   const [deleteTarget, setDeleteTarget] = useState<FilterItem | null>(null);
   const [deleting, setDeleting] = useState(false);
 
   const create = async () => {
     setCreating(true);
-    const done = await page.createFilter(newFilterName);
+    const refusal = await page.createFilter(newFilterName);
     setCreating(false);
-    if (done) {
+    setCreateError(refusal);
+    if (refusal === null) {
       setNewFilterName('');
       setCreateOpen(false);
     }
@@ -95,6 +99,7 @@ export function FilterPanel({ page }: { page: MuralixContent }) {
         onCancel={() => {
           setCreateOpen(false);
           setNewFilterName('');
+          setCreateError(null);
         }}
       >
         <input
@@ -105,6 +110,7 @@ export function FilterPanel({ page }: { page: MuralixContent }) {
           autoFocus
           onChange={(e) => setNewFilterName(e.target.value)}
         />
+        <FormError message={createError} />
       </ConfirmDialog>
 
       <ConfirmDialog

@@ -208,21 +208,21 @@ export function useMuralixContent() {
     }
   }, [drive, items, selection, closeDrawer, showBanner, fail, t]);
 
+  /** Null once the filter is made; else why not, for the dialog that asked (empty for a blank name). */
   const createFilter = useCallback(
-    async (typed: string): Promise<boolean> => {
+    async (typed: string): Promise<string | null> => {
       const name = typed.trim();
-      if (name === '') return false;
+      if (name === '') return '';
       try {
         await commands.createFilter(name);
         await reloadFilters();
         chooseFilter(name);
-        return true;
+        return null;
       } catch (e) {
-        fail(e);
-        return false;
+        return errorText(e);
       }
     },
-    [reloadFilters, chooseFilter, fail],
+    [reloadFilters, chooseFilter],
   );
 
   const renameFilter = useCallback(

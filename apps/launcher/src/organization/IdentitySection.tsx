@@ -7,6 +7,7 @@ import { Section } from '../components/Section';
 import { useCopied } from '../components/useCopied';
 import type { Permissions } from './roles';
 import { useOrganizationEdits, useRenameEditor } from './useOrganizationEdits';
+import { useRegenerateConfirmation } from './useRegenerateConfirmation';
 
 const COPIED_MS = 1500;
 
@@ -23,6 +24,7 @@ export function IdentitySection({ organization, permissions, onSwitch }: Props) 
   const { copied, copy } = useCopied(COPIED_MS);
   const name = useRenameEditor(edits, organization.name, t('organization.errors.rename_failed'), 'trimmed');
   const code = organization.join_code ? hyphenateJoinCode(organization.join_code) : null;
+  const regenerate = useRegenerateConfirmation(edits, organization.join_code, t('organization.errors.regen_failed'));
 
   return (
     <Section icon={<Fingerprint size={16} />} title={t('organization.identity.title')}>
@@ -76,11 +78,12 @@ export function IdentitySection({ organization, permissions, onSwitch }: Props) 
               type="button"
               className="btn btn-small"
               disabled={edits.regenerating}
-              onClick={() => void edits.regenerate(t('organization.errors.regen_failed'))}
+              onClick={regenerate.ask}
             >
               <RefreshCw size={13} className={edits.regenerating ? 'spin' : undefined} /> {t('organization.identity.regenerate')}
             </button>
           )}
+          {regenerate.dialog}
         </div>
       </div>
 

@@ -1,13 +1,10 @@
-import { useMutation, useQueryClient } from '@tanstack/react-query';
 import { ArrowLeftRight } from 'lucide-react';
-import { useId, useState } from 'react';
+import { useId } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { Organization } from '../api/types';
-import { formatJoinCodeInput, hyphenateJoinCode } from '../auth/joinCode';
-import { serverErrorText } from '../api/errors';
+import { hyphenateJoinCode } from '../auth/joinCode';
 import { ConfirmDialog } from '../components/ConfirmDialog';
-import { storeOrganization } from '../session/sessionSync';
-import { switchOrganization } from './requests';
+import { useJoinByCode } from './useJoinByCode';
 
 interface Props {
   open: boolean;
@@ -21,33 +18,17 @@ interface Props {
 export function SwitchOrganizationDialog({ open, organization, ownerLeavesMembers, onClose }: Props) {
   const { t } = useTranslation();
   const id = useId();
-  const queryClient = useQueryClient();
-  const [code, setCode] = useState('');
-  const [error, setError] = useState<string | null>(null);
-  const move = useMutation({ mutationFn: switchOrganization });
+  const join = useJoinByCode();
+  const { code, error } = join;
 
   // The error belongs to one visit of the dialog; the typed code stays for the next.
   const close = () => {
-    setError(null);
+    join.clearError();
     onClose();
   };
 
   const submit = async () => {
-    if (!code.trim()) {
-      setError(t('organization.switch.errors.code_required'));
-      return;
-    }
-    setError(null);
-    try {
-      const next = await move.mutateAsync(code);
-      await storeOrganization(next);
-      // Members, catalogue and roles all belonged to the organization just left.
-      void queryClient.invalidateQueries();
-      setCode('');
-      close();
-    } catch (e) {
-      setError(serverErrorText(e) || t('organization.switch.errors.failed'));
-    }
+    if (await join.submit()) close();
   };
 
   return (
@@ -59,7 +40,7 @@ export function SwitchOrganizationDialog({ open, organization, ownerLeavesMember
       description={t('organization.switch_modal.desc')}
       confirmLabel={t('organization.switch_modal.confirm')}
       cancelLabel={t('organization.switch_modal.cancel')}
-      loading={move.isPending}
+      loading={join.pending}
       onConfirm={() => void submit()}
       onCancel={close}
     >
@@ -77,10 +58,7 @@ export function SwitchOrganizationDialog({ open, organization, ownerLeavesMember
             value={code}
             aria-invalid={error !== null}
             aria-describedby={error ? `${id}-error` : undefined}
-            onChange={(e) => {
-              setCode(formatJoinCodeInput(e.target.value));
-              setError(null);
-            }}
+            onChange={(e) => join.setCode(e.target.value)}
           />
           {error && (
             <p id={`${id}-error`} className="form-error" role="alert">

@@ -2,6 +2,7 @@ import { useMutation } from '@tanstack/react-query';
 import { useState } from 'react';
 import type { Organization } from '../api/types';
 import { serverErrorText } from '../api/errors';
+import { requireOperator } from '../kioskLock/operatorGate';
 import { storeOrganization } from '../session/sessionSync';
 import { useSessionStore } from '../stores/sessionStore';
 import { regenerateJoinCode, renameOrganization } from './requests';
@@ -19,7 +20,8 @@ async function updateOrganization(change: Partial<Organization>): Promise<void> 
 /**
  * Rename and new invitation code, shared by the Organization and Settings pages. Each
  * resolves true once the store holds the answer, or false after alerting with the
- * server's message or `fallback`.
+ * server's message or `fallback`. In kiosk mode each asks for the operator PIN first, and a
+ * refusal resolves false with nothing sent.
  */
 export function useOrganizationEdits() {
   const rename = useMutation({ mutationFn: renameOrganization });
@@ -28,6 +30,7 @@ export function useOrganizationEdits() {
     renaming: rename.isPending,
     regenerating: regenerate.isPending,
     async rename(name: string, fallback: string): Promise<boolean> {
+      if (!(await requireOperator())) return false;
       try {
         const answer = await rename.mutateAsync(name);
         await updateOrganization({ name: answer.name });
@@ -38,6 +41,7 @@ export function useOrganizationEdits() {
       }
     },
     async regenerate(fallback: string): Promise<boolean> {
+      if (!(await requireOperator())) return false;
       try {
         const answer = await regenerate.mutateAsync();
         await updateOrganization({ join_code: answer.join_code });

@@ -32,7 +32,7 @@ afterEach(() => {
 });
 
 /** A machine with an empty games folder behind a desktop shell, and the API server's answers. */
-function launcher(catalogue = [muralix]) {
+function launcher(catalogue = [muralix], install: () => Promise<null> = async () => null) {
   let installed = false;
   const shell = installFakeShell({
     answers: {
@@ -41,7 +41,8 @@ function launcher(catalogue = [muralix]) {
         installed ? { game_id: 'muralix', name: 'Muralix', version: '3.0.0', launch_exe: 'Muralix.exe', cover_url: COVER } : null,
       write_game_info: () => null,
       list_installed_games: () => [],
-      download_and_extract_zip: () => null,
+      download_and_extract_zip: install,
+      cancel_install: () => null,
       muralix_init_defaults: () => null,
     },
   });
@@ -121,7 +122,9 @@ describe('Library page', () => {
     const before = machine.calls.length;
     machine.emit(ev.install_event, { id: 'muralix', status: 'done', message: null });
     await within(card).findByRole('button', { name: 'Play' });
-    expect(machine.calls.slice(before).map(([name]) => name)).toEqual([cmd.muralix_init_defaults, cmd.check_folder_exists, cmd.read_game_info]);
+    // The running-programs poll (every 2 s) may fall in between on a slow machine.
+    const afterDone = machine.calls.slice(before).map(([name]) => name).filter((name) => name !== cmd.running_programs);
+    expect(afterDone).toEqual([cmd.muralix_init_defaults, cmd.check_folder_exists, cmd.read_game_info]);
     expect(machine.calls[before]?.[1]).toEqual({ gameId: 'muralix' });
   });
 
@@ -137,5 +140,26 @@ describe('Library page', () => {
     fireEvent.click(card);
     expect(machine.calls.filter(([, args]) => JSON.stringify(args).includes(JSON.stringify(id).slice(1, -1)))).toEqual([]);
     expect(machine.requested.filter((url) => url !== `${API}/api/games` && !url.startsWith(`${API}/api/games/muralix/`))).toEqual([]);
+  });
+
+  it.each([
+    ['taken out of the queue', "Installation retirée de la file d'attente", false],
+    ['cancelled from its card while downloading', 'cancelled', true],
+  ])('puts a card %s back as it was, with no error', async (_case, answer, running) => {
+    let reject: (error: string) => void = () => undefined;
+    const machine = launcher([muralix], () => new Promise<null>((_, no) => (reject = no)));
+    renderPage();
+    const card = await screen.findByRole('article', { name: 'Muralix' });
+    fireEvent.click(await within(card).findByRole('button', { name: 'Install' }));
+    await within(card).findByRole('button', { name: 'Waiting' });
+    expect(within(card).queryByRole('progressbar')).toBeNull();
+    if (running) {
+      machine.emit(ev.install_event, { id: 'muralix', status: 'downloading', message: null });
+      fireEvent.click(await within(card).findByRole('button', { name: 'Cancel download' }));
+      await waitFor(() => expect(machine.calls.filter(([name]) => name === cmd.cancel_install)).toEqual([[cmd.cancel_install, { id: 'muralix' }]]));
+    }
+    act(() => reject(answer));
+    await within(card).findByRole('button', { name: 'Install' });
+    expect(within(card).queryByRole('alert')).toBeNull();
   });
 });

@@ -17,10 +17,11 @@ export default function LibraryPage() {
   const [view, setView] = useState(DEFAULT_VIEW);
   const shown = useMemo(() => visibleGames(games, statuses, view), [games, statuses, view]);
   // Stable actions keep the cards from being drawn again on every keystroke of the search.
-  const { installVersion, launch, uninstall } = library;
+  const { installVersion, launch, uninstall, cancel } = library;
   const onInstallVersion = useCallback((g: Game, v: string) => void installVersion(g, v), [installVersion]);
   const onLaunch = useCallback((g: Game, exe: string) => void launch(g, exe), [launch]);
   const onUninstall = useCallback((g: Game) => void uninstall(g), [uninstall]);
+  const onCancel = useCallback((g: Game) => void cancel(g), [cancel]);
 
   if (library.loading) {
     return (
@@ -85,6 +86,7 @@ export default function LibraryPage() {
               onInstallVersion={onInstallVersion}
               onLaunch={onLaunch}
               onUninstall={onUninstall}
+              onCancel={onCancel}
             />
           ))}
         </div>

@@ -1,5 +1,7 @@
 import { Download, Loader2, RotateCcw, Trash2, Upload } from 'lucide-react';
+import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
+import { LossDialog, type Loss } from '../muralix/LossDialog';
 import { FilterPanel } from '../muralix/FilterPanel';
 import { ItemGrid } from '../muralix/ItemGrid';
 import { CATEGORIES, groupOf, STICKERS, type CategoryGroup } from '../muralix/types';
@@ -14,6 +16,8 @@ export default function MuralixContentPage() {
   const page = useMuralixContent();
   const content = groupOf(page.category) === 'content';
   const allSelected = page.items.length > 0 && page.selection.size === page.items.length;
+  // Both lose the operator's files: each asks first, naming them.
+  const [asking, setAsking] = useState<Loss | null>(null);
 
   return (
     <div className="muralix">
@@ -55,12 +59,12 @@ export default function MuralixContentPage() {
               </button>
             )}
             {page.selection.size > 0 && (
-              <button type="button" className="btn btn-small btn-danger" disabled={page.busy.deletingFiles} onClick={() => void page.removeSelected()}>
+              <button type="button" className="btn btn-small btn-danger" disabled={page.busy.deletingFiles} onClick={() => setAsking('selection')}>
                 {page.busy.deletingFiles ? <Loader2 size={14} className="spin" /> : <Trash2 size={14} />} {t('muralix.delete_selected')}
               </button>
             )}
             {content && page.hasDefaults && page.selection.size === 0 && (
-              <button type="button" className="btn btn-small" disabled={page.busy.restoring} onClick={() => void page.restore()}>
+              <button type="button" className="btn btn-small" disabled={page.busy.restoring} onClick={() => setAsking('restore')}>
                 {page.busy.restoring ? <Loader2 size={14} className="spin" /> : <RotateCcw size={14} />} {t('muralix.restore_defaults')}
               </button>
             )}
@@ -98,6 +102,15 @@ export default function MuralixContentPage() {
         </div>
       </div>
       <UsbDrawer page={page} />
+      <LossDialog
+        loss={asking}
+        page={page}
+        onConfirm={() => {
+          setAsking(null);
+          void (asking === 'restore' ? page.restore() : page.removeSelected());
+        }}
+        onCancel={() => setAsking(null)}
+      />
     </div>
   );
 }

@@ -23,8 +23,13 @@ afterEach(() => {
 });
 
 /** Signed in as `userId`; the server lists `members` and answers a rename with `renameAnswer`. */
-function open(userId: string, members: Member[], renameAnswer: object = { success: true, data: { ...organization, name: 'Renamed' } }) {
-  useSessionStore.setState({ user: { id: userId, email: `${userId}@x.test`, name: userId, created_at: '' }, organization });
+function open(
+  userId: string,
+  members: Member[],
+  renameAnswer: object = { success: true, data: { ...organization, name: 'Renamed' } },
+  current: typeof organization | null = organization,
+) {
+  useSessionStore.setState({ user: { id: userId, email: `${userId}@x.test`, name: userId, created_at: '' }, organization: current });
   const sent: [string, string][] = [];
   vi.spyOn(globalThis, 'fetch').mockImplementation(async (input, init) => {
     const url = String(input);
@@ -79,5 +84,29 @@ describe('Organization page', () => {
     await waitFor(() => expect(alert).toHaveBeenCalledWith(message));
     expect(screen.getByLabelText('Name')).toHaveProperty('value', 'Laser Arena Lyon');
     expect(useSessionStore.getState().organization?.name).toBe('Laser Arena');
+  });
+
+  it('asks before a new invitation code replaces the one in use, naming it', async () => {
+    const sent = open('olga', [person('olga', 'owner')], { success: true, data: { join_code: 'XYZ789' } });
+    fireEvent.click(await screen.findByRole('button', { name: 'Regenerate' }));
+    const dialog = await screen.findByRole('alertdialog', { name: 'Regenerate the invitation code?' });
+    expect(dialog.textContent).toContain('ABC-123');
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Cancel' }));
+    await waitFor(() => expect(screen.queryByRole('alertdialog')).toBeNull());
+    expect(sent.filter(([method]) => method !== 'GET')).toEqual([]);
+
+    fireEvent.click(screen.getByRole('button', { name: 'Regenerate' }));
+    fireEvent.click(within(await screen.findByRole('alertdialog')).getByRole('button', { name: 'Regenerate' }));
+    await screen.findByText('XYZ-789');
+    expect(sent.filter(([method]) => method !== 'GET')).toEqual([['POST', `${API}/api/user/organization/regenerate-code`]]);
+  });
+
+  it('gives a member who was removed a field for an invitation code, and joins with it', async () => {
+    const sent = open('mia', [person('mia', 'member')], { success: true, data: organization }, null);
+    fireEvent.change(await screen.findByLabelText('Invitation code'), { target: { value: 'abc123' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Join' }));
+    await screen.findByText('Laser Arena');
+    expect(sent.filter(([method]) => method !== 'GET')).toEqual([['POST', `${API}/api/user/organization/switch`]]);
+    expect(useSessionStore.getState().organization?.id).toBe('org-1');
   });
 });

@@ -2,6 +2,7 @@ import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { Organization } from '../api/types';
 import { IdentitySection } from '../organization/IdentitySection';
+import { JoinOrganization } from '../organization/JoinOrganization';
 import { MembersSection } from '../organization/MembersSection';
 import { SwitchOrganizationDialog } from '../organization/SwitchOrganizationDialog';
 import { useMembers } from '../organization/useMembers';
@@ -30,10 +31,9 @@ function OrganizationView({ organization }: { organization: Organization }) {
   );
 }
 
-/** The signed-in user's organization: its identity, its members, and the move to another one. */
+/** The signed-in user's organization: its identity, its members, and the move to another one; or a way into one. */
 export default function OrganizationPage() {
-  const { t } = useTranslation();
   const organization = useSessionStore((s) => s.organization);
-  if (!organization) return <p className="page-empty">{t('organization.no_org')}</p>;
+  if (!organization) return <JoinOrganization />;
   return <OrganizationView organization={organization} />;
 }

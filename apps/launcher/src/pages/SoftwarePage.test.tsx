@@ -5,7 +5,7 @@ import { initReactI18next } from 'react-i18next';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { cmd } from '../commands';
 import { en } from '../i18n/en';
-import { installFakeShell } from '../testing/fakeShell';
+import { installFakeShell, type Answers } from '../testing/fakeShell';
 import SoftwarePage from './SoftwarePage';
 
 const SLOW = 30_000;
@@ -25,8 +25,19 @@ afterEach(() => {
   delete window.quorix;
 });
 
-/** A machine with the older hot-folder release and no SteamVR, whose SteamCMD install answers `steamcmd`. */
-function machine(steamcmd: () => Promise<null>) {
+/** The camera watcher, stopped, and why if it knows. */
+const stoppedWatcher = (error: string | null) => ({
+  running: false,
+  status: 'idle' as const,
+  save_folder: '/photos',
+  device_description: null,
+  port_name: null,
+  device_sub_type: null,
+  error,
+});
+
+/** A machine with the older hot-folder release and no SteamVR, whose SteamCMD install answers `steamcmd`; `more` adds answers. */
+function machine(steamcmd: () => Promise<null>, more: Answers = {}) {
   return installFakeShell({
     answers: {
       check_folder_exists: () => false,
@@ -41,16 +52,9 @@ function machine(steamcmd: () => Promise<null>) {
       },
       install_via_steamcmd: steamcmd,
       run_uninstaller: () => null,
-      camera_watcher_status: () => ({
-        running: false,
-        status: 'idle',
-        save_folder: '/photos',
-        device_description: null,
-        port_name: null,
-        device_sub_type: null,
-        error: null,
-      }),
+      camera_watcher_status: () => stoppedWatcher(null),
       camera_wifi_status: () => ({ running: false, status: 'idle', model: null, ip: null, error: null }),
+      ...more,
     },
   });
 }
@@ -131,4 +135,56 @@ describe('Software page', () => {
     },
     SLOW,
   );
+
+  it(
+    'shows why the DNP drivers failed when the command fails before any install event',
+    async () => {
+      machine(() => Promise.resolve(null), {
+        install_dnp_printer_drivers: () => Promise.reject('Dossier temporaire introuvable'),
+      });
+      renderPage();
+      fireEvent.click(await card('DNP Hot Folder').findByRole('button', { name: 'Installer' }));
+      await card('DNP Hot Folder').findByText('Dossier temporaire introuvable');
+      expect(card('DNP Hot Folder').queryByRole('button', { name: 'Installation...' })).toBeNull();
+      expect(card('DNP Hot Folder').getByRole('button', { name: 'Installer' })).toHaveProperty('disabled', false);
+    },
+    SLOW,
+  );
+
+  it(
+    'says that SteamVR goes with its configuration and tracker roles, and stays busy until it has gone',
+    async () => {
+      let finish: (value: null) => void = () => undefined;
+      const shell = machine(() => Promise.resolve(null), {
+        check_folder_exists: () => true,
+        uninstall_steamvr: () => new Promise<null>((resolve) => (finish = resolve)),
+      });
+      renderPage();
+      fireEvent.click(await card('SteamVR').findByRole('button', { name: 'Uninstall' }));
+      const dialog = await screen.findByRole('alertdialog', { name: 'Uninstall "SteamVR"?' });
+      expect(dialog.textContent).toContain(en.steamvr_uninstall.description);
+      fireEvent.click(within(dialog).getByRole('button', { name: 'Uninstall' }));
+      await waitFor(() => expect(shell.called(cmd.uninstall_steamvr)).toBe(1));
+      expect(within(dialog).getByRole('button', { name: '…' })).toHaveProperty('disabled', true);
+      await act(async () => finish(null));
+      await waitFor(() => expect(screen.queryByRole('alertdialog')).toBeNull());
+    },
+    SLOW,
+  );
+
+  it.each([
+    ['no known reason', null, en.camera_stopped.reason_unknown],
+    ['the failure that stopped it', 'EDSDK introuvable', 'The camera watcher stopped: EDSDK introuvable'],
+  ])('says why the camera watcher is stopped (%s) and starts it again', async (_, error, reason) => {
+    const shell = machine(() => Promise.resolve(null), {
+      camera_watcher_status: () => stoppedWatcher(error),
+      camera_watcher_start: () => null,
+    });
+    renderPage();
+    const camera = within(screen.getByRole('region', { name: 'Connexion appareil photo Canon' }));
+    await camera.findByText('/photos');
+    await camera.findByText(reason);
+    fireEvent.click(camera.getByRole('button', { name: 'Start' }));
+    await waitFor(() => expect(shell.calls.filter(([name]) => name === cmd.camera_watcher_start)).toEqual([[cmd.camera_watcher_start, { saveFolder: '/photos' }]]));
+  });
 });

@@ -41,7 +41,7 @@ export default function SoftwarePage() {
               onInstall={() => void sw.install(entry)}
               onCancel={() => void sw.cancel(entry)}
               onOpen={() => void sw.open(entry)}
-              onUninstall={() => void sw.uninstall(entry)}
+              onUninstall={() => sw.uninstall(entry)}
               onInstallDnpDrivers={() => void sw.installDnpDrivers(entry)}
               onResetConfig={() => void sw.resetSteamVrConfig()}
             />

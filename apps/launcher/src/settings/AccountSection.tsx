@@ -7,6 +7,7 @@ import { Section } from '../components/Section';
 import { useCopied } from '../components/useCopied';
 import { useMembers } from '../organization/useMembers';
 import { useOrganizationEdits, useRenameEditor } from '../organization/useOrganizationEdits';
+import { useRegenerateConfirmation } from '../organization/useRegenerateConfirmation';
 import { useSessionStore } from '../stores/sessionStore';
 import { TEXTS } from './texts';
 
@@ -20,6 +21,7 @@ function OrganizationRows({ organization }: { organization: Organization }) {
   const { copied, copy } = useCopied(COPIED_MS);
   const name = useRenameEditor(edits, organization.name, TEXTS.renameFailed, 'as typed');
   const code = displayJoinCode(organization.join_code);
+  const regenerate = useRegenerateConfirmation(edits, organization.join_code, TEXTS.regenerateFailed);
 
   return (
     <>
@@ -80,11 +82,12 @@ function OrganizationRows({ organization }: { organization: Organization }) {
               title={t('settings.account.regenerate_code')}
               aria-label={t('settings.account.regenerate_code')}
               disabled={edits.regenerating}
-              onClick={() => void edits.regenerate(TEXTS.regenerateFailed)}
+              onClick={regenerate.ask}
             >
               <RefreshCw size={14} className={edits.regenerating ? 'spin' : undefined} />
             </button>
           )}
+          {regenerate.dialog}
         </span>
       </dd>
     </>

@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useState } from 'react';
 import { invoke } from '../bridge';
+import { requireOperator } from '../kioskLock/operatorGate';
 import { STARTUP_OPTIONS, type StartupOption } from './startupOptions';
 
 type Values = Record<string, boolean>;
@@ -8,7 +9,8 @@ const initialValues = (): Values => Object.fromEntries(STARTUP_OPTIONS.map((o) =
 
 /**
  * The start-up switches as the back end stores them: each is read on open, in parallel,
- * and moves only once its setter has succeeded.
+ * and moves only once its setter has succeeded. In kiosk mode a change asks for the operator
+ * PIN first.
  */
 export function useStartupOptions() {
   const [values, setValues] = useState<Values>(initialValues);
@@ -29,6 +31,7 @@ export function useStartupOptions() {
   }, []);
 
   const set = useCallback(async (option: StartupOption, enabled: boolean) => {
+    if (!(await requireOperator())) return;
     try {
       await invoke(option.set, { enabled });
     } catch {

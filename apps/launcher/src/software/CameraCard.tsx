@@ -1,5 +1,6 @@
 import { Camera, FolderOpen, Wifi } from 'lucide-react';
 import { useEffect, useState } from 'react';
+import { useTranslation } from 'react-i18next';
 import { errorText, invoke, listen, pickFolder } from '../bridge';
 import { cmd, ev, type CameraWifiStatus, type CcapiCompat } from '../commands';
 import { afterCameraEvent, fromWatcher, INITIAL_CAMERA, type CameraState } from './camera';
@@ -35,6 +36,7 @@ function WifiLine({ wifi, usbConnected }: { wifi: CameraWifiStatus | null; usbCo
 
 /** The USB camera watcher's state, the save folder and help for cameras that work over Wi-Fi. */
 export function CameraCard() {
+  const { t } = useTranslation();
   const [camera, setCamera] = useState<CameraState>(INITIAL_CAMERA);
   // Shown while the back end cannot be asked.
   const [storedFolder, setStoredFolder] = useState('');
@@ -100,6 +102,17 @@ export function CameraCard() {
     }
   };
 
+  // The watcher starts with the launcher; once stopped (its SDK failed, or it was stopped), from here.
+  const stopped = camera.status === 'idle' || camera.status === 'error';
+  const startWatcher = async () => {
+    try {
+      await invoke(cmd.camera_watcher_start, { saveFolder: folder });
+      setCamera((c) => ({ ...c, status: 'starting', error: null }));
+    } catch (e) {
+      setToolMessage(errorText(e));
+    }
+  };
+
   const openCanonDownload = async () => {
     const url = await invoke(cmd.camera_ccapi_download_url);
     await invoke(cmd.camera_open_canon_url, { url });
@@ -133,6 +146,16 @@ export function CameraCard() {
         </span>
       </header>
       {camera.status === 'error' && camera.error && <p className="sw-error">{camera.error}</p>}
+      {camera.status === 'idle' && (
+        <p className="sw-message">{camera.error ? t('camera_stopped.reason_error', { error: camera.error }) : t('camera_stopped.reason_unknown')}</p>
+      )}
+      {stopped && (
+        <div className="sw-actions">
+          <button type="button" className="btn btn-small btn-primary" disabled={!folder} title={folder ? undefined : t('camera_stopped.needs_folder')} onClick={() => void startWatcher()}>
+            {t('camera_stopped.start')}
+          </button>
+        </div>
+      )}
       {camera.lastPhoto && <p className="sw-camera-line">{CAMERA.lastPhoto + camera.lastPhoto}</p>}
 
       <div className="sw-row">

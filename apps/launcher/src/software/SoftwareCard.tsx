@@ -2,6 +2,7 @@ import { Download, ExternalLink, RotateCcw, Trash2, X } from 'lucide-react';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { ConfirmDialog } from '../components/ConfirmDialog';
+import { STEAMVR_ID } from './catalogue';
 import { DnpDriversRow } from './DnpDriversRow';
 import { openPath } from './status';
 import { StatusBadge } from './StatusBadge';
@@ -20,7 +21,8 @@ interface Props {
   onInstall(): void;
   onCancel(): void;
   onOpen(): void;
-  onUninstall(): void;
+  /** Resolves once the uninstall has ended, whichever way. */
+  onUninstall(): Promise<void>;
   onInstallDnpDrivers(): void;
   onResetConfig(): void;
 }
@@ -29,6 +31,8 @@ interface Props {
 export function SoftwareCard({ entry, status, dnp, logLines, startup, resetting, ...on }: Props) {
   const { t } = useTranslation();
   const [confirming, setConfirming] = useState(false);
+  // The dialog stays, busy, until the uninstall has ended.
+  const [uninstalling, setUninstalling] = useState(false);
   const busy = isBusy(status);
   const present = isPresent(status) && !busy;
   const running = status?.kind === 'downloading' || status?.kind === 'installing';
@@ -127,13 +131,17 @@ export function SoftwareCard({ entry, status, dnp, logLines, startup, resetting,
       <ConfirmDialog
         open={confirming}
         title={t('software.uninstall_confirm_title', { name: entry.name })}
-        description={t('software.uninstall_confirm_description')}
+        description={t(entry.id === STEAMVR_ID ? 'steamvr_uninstall.description' : 'software.uninstall_confirm_description')}
         confirmLabel={t('software.uninstall')}
         cancelLabel={t('software.no')}
+        loading={uninstalling}
         onCancel={() => setConfirming(false)}
         onConfirm={() => {
-          setConfirming(false);
-          on.onUninstall();
+          setUninstalling(true);
+          void on.onUninstall().finally(() => {
+            setUninstalling(false);
+            setConfirming(false);
+          });
         }}
       />
     </article>

@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { errorText, invoke, listen } from '../bridge';
 import { cmd, ev } from '../commands';
+import { requireOperator } from '../kioskLock/operatorGate';
 import { CATALOGUE, DNP_DRIVERS_EVENT_ID, HOT_FOLDER_ID, STEAMVR_ID } from './catalogue';
 import { folderUninstall, startInstall, statusCommands } from './commands';
 import {
@@ -147,6 +148,7 @@ export function useSoftware() {
 
   const uninstall = useCallback(
     async (entry: CatalogueEntry) => {
+      if (!(await requireOperator())) return;
       const remove = folderUninstall(entry);
       if (remove) {
         setStatus(entry.id, { kind: 'uninstalling' });
@@ -174,17 +176,21 @@ export function useSoftware() {
     async (entry: CatalogueEntry) => {
       if (!entry.dnpDriverPackages) return;
       setDnp({ kind: 'installing', message: DNP_DRIVERS_PREPARING });
+      let failure: string | null = null;
       try {
         await invoke(cmd.install_dnp_printer_drivers, { packages: entry.dnpDriverPackages });
       } catch (e) {
-        console.warn(`[software] DNP drivers: ${errorText(e)}`);
+        failure = errorText(e);
       }
       await checkEverything();
+      // A command that fails before its first install event sends none: its error is the answer.
+      if (failure !== null) setDnp({ kind: 'error', message: failure });
     },
     [checkEverything],
   );
 
   const setStartupPreference = useCallback(async (key: StartupKey, enabled: boolean) => {
+    if (!(await requireOperator())) return;
     setStartup((s) => ({ ...s, [key]: enabled }));
     try {
       await invoke(STARTUP_COMMANDS[key].set, { enabled });
@@ -195,6 +201,7 @@ export function useSoftware() {
   }, []);
 
   const resetSteamVrConfig = useCallback(async () => {
+    if (!(await requireOperator())) return;
     setResetting(true);
     try {
       await invoke(cmd.reset_steamvr_config, { restart: true });

@@ -55,6 +55,17 @@ describe('live tracker feed', () => {
     expect({ error, loading }).toEqual(expected);
   });
 
+  it('drops the trackers and base stations on an error: the loop can no longer read them', () => {
+    const { frames, run } = manualFrames();
+    const feed = createLiveFeed(frames);
+    feed.trackers([trackerRecord()]);
+    feed.lighthouses([{ index: 0, serial: 'LHB-1', model: 'Valve SR Imp', connected: true, valid: true }]);
+    run();
+    feed.error("SteamVR n'est pas démarré");
+    run();
+    expect(feed.get()).toMatchObject({ trackers: [], lighthouses: [] });
+  });
+
   it('publishes nothing once disposed', () => {
     const { frames, run, pending } = manualFrames();
     const feed = createLiveFeed(frames);

@@ -6,7 +6,10 @@ import type { LighthouseRecord, TrackerRecord } from './records';
 export interface LiveState {
   trackers: readonly TrackerRecord[];
   lighthouses: readonly LighthouseRecord[];
-  /** The last `trackers_error` text, cleared by the next update. */
+  /**
+   * The last `trackers_error` text, cleared by the next update. The loop sends it in place of
+   * an update (SteamVR stopped or unreadable): nothing shown before it is live any more.
+   */
   error: string | null;
   /** True until the first update or error after a (re)subscription. */
   loading: boolean;
@@ -59,7 +62,7 @@ export function createLiveFeed(frames: FrameScheduler = animationFrames): LiveFe
     },
     trackers: (list) => change({ trackers: list, error: null, loading: false }),
     lighthouses: (list) => change({ lighthouses: list }),
-    error: (text) => change({ error: text, loading: false }),
+    error: (text) => change({ trackers: [], lighthouses: [], error: text, loading: false }),
     reconnecting: () => change({ error: null, loading: true }),
     dispose() {
       if (frame !== null) frames.cancel(frame);
