@@ -268,8 +268,9 @@ std::expected<Head, Error> get(const Request& request, const Sink& sink, const P
     if (!target) return failure(::GetLastError(), false);
     connection.reset(::WinHttpConnect(session.get(), target->host.c_str(), target->port, 0));
     if (!connection) return failure(::GetLastError(), false);
-    call = ::WinHttpOpenRequest(connection.get(), L"GET", target->path.c_str(), nullptr, WINHTTP_NO_REFERER,
-                                WINHTTP_DEFAULT_ACCEPT_TYPES, target->secure ? WINHTTP_FLAG_SECURE : 0);
+    call = ::WinHttpOpenRequest(connection.get(), request.delete_method ? L"DELETE" : L"GET", target->path.c_str(),
+                                nullptr, WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
+                                target->secure ? WINHTTP_FLAG_SECURE : 0);
     if (!call) return failure(::GetLastError(), false);
     if (!watch.attach(call)) return ended(false, false);
     DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
