@@ -1,4 +1,4 @@
-// A simulated camera SDK: the 19 entry points the launcher's camera watcher calls, with one
+// A simulated camera SDK: the 21 entry points the launcher's camera watcher calls, with one
 // scripted camera. Everything is driven through the folder named by QUORIX_SIM_CAMERA_DIR
 // (no folder: no camera ever appears):
 //   plugged            present while the camera is plugged in; its first line is the
@@ -10,9 +10,13 @@
 //   fail/<EntryName>   makes the next calls of that entry point fail: "<hex code> [count]"
 //                      (count 1 when left out, "always" for every call)
 //   download_delay_ms  a pause between the 64 KiB chunks of a download; a camera unplugged
-//                      meanwhile ends the download with device_gone
-//   calls.log          one line appended per call (EdsGetEvent aside), with the values that
-//                      matter, and at EdsTerminateSDK the number of objects never released
+//                      meanwhile ends the download with comm_disconnected. The stream's
+//                      progress callback, when set, is asked after each chunk, and may cancel
+//   state_events       state events sent at the next EdsGetEvent, one hexadecimal code a
+//                      line (unplugging sends the shutdown event by itself)
+//   calls.log          one line per call (EdsGetEvent aside) with the values that matter;
+//                      "EdsRelease unsettled item" for a shot released neither completed nor
+//                      cancelled; at EdsTerminateSDK the number of objects never released
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -26,6 +30,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "camera/edsdk.hpp"
@@ -36,9 +41,12 @@ namespace sdk = quorix::camera::edsdk;
 using sdk::Error;
 using sdk::Ref;
 
-constexpr Error device_gone = 0x00000081;
+// The SDK's own error values.
+constexpr Error operation_cancelled = 0x00000005;
+constexpr Error file_failure = 0x00000020;  // file I/O error
 constexpr Error invalid_handle = 0x00000061;
-constexpr Error file_failure = 0x00000020;
+constexpr Error device_not_found = 0x00000080;
+constexpr Error comm_disconnected = 0x000000C1;
 constexpr std::size_t chunk = 64 * 1024;
 
 enum class Kind { camera_list, camera, item, stream };
@@ -49,7 +57,10 @@ struct Object {
   std::string name;  // item: the camera's file name
   std::string data;  // item: path of the shot's bytes
   std::uint64_t size = 0;
-  int fd = -1;  // stream
+  bool settled = false;  // item: completed or cancelled
+  int fd = -1;           // stream
+  sdk::ProgressHandler progress = nullptr;
+  void* progress_context = nullptr;
 };
 
 struct State {
@@ -162,6 +173,16 @@ unsigned download_delay_ms() {
   return exists(path) ? static_cast<unsigned>(std::strtoul(read_file(path).c_str(), nullptr, 10)) : 0;
 }
 
+// The state events written into state_events, each sent once.
+void send_state_events() {
+  const std::string path = control("state_events");
+  if (!exists(path)) return;
+  std::istringstream lines(read_file(path));
+  std::remove(path.c_str());
+  for (std::string code; lines >> code;)
+    state.state_handler(static_cast<std::uint32_t>(std::strtoul(code.c_str(), nullptr, 16)), 0, state.state_context);
+}
+
 }  // namespace
 
 extern "C" {
@@ -199,7 +220,7 @@ __attribute__((visibility("default"))) Error EdsGetChildAtIndex(Ref parent, std:
   log_call("EdsGetChildAtIndex " + std::to_string(index));
   if (!as(parent, Kind::camera_list) || !child) return invalid_handle;
   if (Error e = injected("EdsGetChildAtIndex")) return e;
-  if (index != 0 || !plugged()) return device_gone;
+  if (index != 0 || !plugged()) return device_not_found;
   *child = make(Kind::camera);
   return 0;
 }
@@ -240,7 +261,10 @@ __attribute__((visibility("default"))) std::uint32_t EdsRelease(Ref ref) {
   if (!object) return 0xFFFFFFFF;
   if (--object->references > 0) return static_cast<std::uint32_t>(object->references);
   if (object->fd >= 0) ::close(object->fd);
-  if (object->kind == Kind::item) std::remove(object->data.c_str());
+  if (object->kind == Kind::item) {
+    if (!object->settled) log_call("EdsRelease unsettled item");
+    std::remove(object->data.c_str());
+  }
   delete object;
   --state.live_objects;
   return 0;
@@ -309,6 +333,14 @@ __attribute__((visibility("default"))) Error EdsCreateFileStream(const char* pat
   return 0;
 }
 
+__attribute__((visibility("default"))) Error EdsSetProgressCallback(Ref stream_ref, sdk::ProgressHandler handler,
+                                                                    std::uint32_t option, void* context) {
+  log_call("EdsSetProgressCallback " + std::to_string(option));
+  Object* stream = as(stream_ref, Kind::stream);
+  if (stream) std::tie(stream->progress, stream->progress_context) = std::tie(handler, context);
+  return stream ? 0 : invalid_handle;
+}
+
 __attribute__((visibility("default"))) Error EdsDownload(Ref ref, std::uint64_t size, Ref stream_ref) {
   log_call("EdsDownload " + std::to_string(size));
   Object* item = as(ref, Kind::item);
@@ -320,22 +352,38 @@ __attribute__((visibility("default"))) Error EdsDownload(Ref ref, std::uint64_t 
   for (std::size_t at = 0; at < bytes.size() && at < size; at += chunk) {
     // An injected failure cuts the transfer halfway, as a real one would.
     if (failure && at >= bytes.size() / 2) return failure;
-    if (!plugged()) return device_gone;
+    if (!plugged()) return comm_disconnected;
     const std::size_t n = std::min<std::size_t>({chunk, bytes.size() - at, static_cast<std::size_t>(size - at)});
     if (::write(stream->fd, bytes.data() + at, n) != static_cast<ssize_t>(n)) return file_failure;
     if (delay) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    if (stream->progress) {
+      std::int32_t cancel = 0;
+      stream->progress(static_cast<std::uint32_t>((at + n) * 100 / bytes.size()), stream->progress_context, &cancel);
+      if (cancel) return operation_cancelled;
+    }
   }
   return failure;
 }
 
 __attribute__((visibility("default"))) Error EdsDownloadComplete(Ref ref) {
   log_call("EdsDownloadComplete");
-  if (!as(ref, Kind::item)) return invalid_handle;
-  return injected("EdsDownloadComplete");
+  Object* item = as(ref, Kind::item);
+  if (!item) return invalid_handle;
+  if (Error e = injected("EdsDownloadComplete")) return e;
+  item->settled = true;
+  return 0;
+}
+
+__attribute__((visibility("default"))) Error EdsDownloadCancel(Ref ref) {
+  log_call("EdsDownloadCancel");
+  Object* item = as(ref, Kind::item);
+  if (item) item->settled = true;
+  return item ? 0 : invalid_handle;
 }
 
 __attribute__((visibility("default"))) Error EdsGetEvent() {
   if (!state.session_open) return 0;
+  if (state.state_handler) send_state_events();
   if (!plugged()) {
     if (state.was_plugged && state.state_handler) {
       state.was_plugged = false;

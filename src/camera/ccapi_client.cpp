@@ -20,32 +20,52 @@ namespace {
 constexpr milliseconds probe_time{3000};
 constexpr milliseconds poll_time{35'000};
 constexpr milliseconds download_time{120'000};
+constexpr milliseconds download_stall{10'000};
 constexpr const char* temporary_prefix = ".quorix-photo-";
 
-http::Request camera_request(const std::string& url, milliseconds limit) {
+http::Request camera_request(const std::string& url, milliseconds limit, const std::atomic<bool>* cancel,
+                             milliseconds stall) {
   http::Request r(url);
   r.connect_timeout = std::min(limit, milliseconds{3000});
-  r.stall_timeout = limit;
+  r.stall_timeout = stall;
   r.time_limit = limit;
   r.max_redirects = 0;
+  r.cancel = cancel;
   return r;
 }
 
-// The whole body, or nothing past `limit` bytes or on any failure.
-std::optional<std::string> fetch(const http::Request& request, std::size_t limit) {
+http::Request camera_request(const std::string& url, milliseconds limit, const std::atomic<bool>* cancel) {
+  return camera_request(url, limit, cancel, limit);
+}
+
+// The whole body, or the failure (a body past `limit` bytes is one).
+std::expected<std::string, http::Error> fetch(const http::Request& request, std::size_t limit) {
   std::string body;
   const auto head = http::get(request, [&](std::string_view chunk) -> std::optional<std::string> {
     if (chunk.size() > limit - body.size()) return std::string("too large");
     body.append(chunk);
     return std::nullopt;
   });
-  if (!head) return std::nullopt;
+  if (!head) return std::unexpected(head.error());
   return body;
+}
+
+bool answered_with(const std::expected<std::string, http::Error>& got, long status) {
+  return !got && got.error().failure == http::Failure::status && got.error().status == status;
 }
 
 bool on_camera(const Camera& camera, const std::string& url) {
   const std::string base = origin(camera.ip, camera.port) + "/";
   return url.size() > base.size() && url.compare(0, base.size(), base) == 0;
+}
+
+// A path the camera's origin can take as is: "/" then visible ASCII, no second "/" first
+// (that would name another host) and no backslash (which some parsers read as "/").
+bool plain_path(const std::string& entry) {
+  if (entry.size() < 2 || entry[0] != '/' || entry[1] == '/') return false;
+  for (char c : entry)
+    if (c <= 0x20 || c >= 0x7F || c == '\\') return false;
+  return true;
 }
 
 std::string failure_text(const http::Error& e, const std::string& url) {
@@ -107,25 +127,45 @@ class Landing {
 
 std::string origin(const std::string& ip, std::uint16_t port) { return "http://" + ip + ":" + std::to_string(port); }
 
-std::optional<std::vector<std::string>> probe(const std::string& ip, std::uint16_t port) {
-  const auto body = fetch(camera_request(origin(ip, port) + "/ccapi/", probe_time), max_probe_bytes);
+std::optional<Offer> probe(const std::string& ip, std::uint16_t port, const std::atomic<bool>* cancel) {
+  const std::string root = origin(ip, port) + "/ccapi";
+  auto body = fetch(camera_request(root, probe_time, cancel), max_probe_bytes);
+  if (answered_with(body, 404)) body = fetch(camera_request(root + "/", probe_time, cancel), max_probe_bytes);
   if (!body) return std::nullopt;
-  return probe_versions(*body);
+  auto versions = probe_versions(*body);
+  auto polling = polling_version(*body);
+  if (!versions || !polling) return std::nullopt;
+  return Offer{std::move(*versions), std::move(*polling)};
 }
 
 std::optional<std::vector<std::string>> poll(const Camera& camera) {
-  const std::string url = origin(camera.ip, camera.port) + "/ccapi/" + camera.version + "/event/polling?continue=on";
-  const auto body = fetch(camera_request(url, poll_time), max_poll_bytes);
+  const std::string resource = origin(camera.ip, camera.port) + "/ccapi/" + camera.polling_version + "/event/polling";
+  const auto request = camera_request(resource + "?" + polling_query(camera.polling_version), poll_time, camera.cancel);
+  auto body = fetch(request, max_poll_bytes);
+  if (answered_with(body, 503)) {
+    http::Request reset = camera_request(resource, probe_time, camera.cancel);
+    reset.delete_method = true;
+    (void)fetch(reset, max_probe_bytes);
+    body = fetch(request, max_poll_bytes);
+  }
   if (!body) return std::nullopt;
   return added_contents(*body);
 }
 
-std::expected<Saved, std::string> download(const Camera& camera, const std::string& url,
+std::optional<std::string> content_url(const Camera& camera, const std::string& entry) {
+  if (plain_path(entry)) return origin(camera.ip, camera.port) + entry;
+  if (on_camera(camera, entry)) return entry;
+  return std::nullopt;
+}
+
+std::expected<Saved, std::string> download(const Camera& camera, const std::string& entry,
                                            const std::filesystem::path& folder) {
-  if (!on_camera(camera, url)) return std::unexpected(messages::foreign_address + url);
+  const auto address = content_url(camera, entry);
+  if (!address) return std::unexpected(messages::foreign_address + entry);
+  const std::string& url = *address;
   Landing landing(folder);
-  const auto head =
-      http::get(camera_request(url, download_time), [&](std::string_view chunk) { return landing.write(chunk); });
+  const auto head = http::get(camera_request(url, download_time, camera.cancel, download_stall),
+                              [&](std::string_view chunk) { return landing.write(chunk); });
   if (!head) return std::unexpected(failure_text(head.error(), url));
   return landing.place(wifi::photo_name(head->content_disposition, url));
 }

@@ -41,6 +41,35 @@ std::string choose_version(const std::vector<std::string>& names) {
   return best.empty() ? "ver100" : best;
 }
 
+namespace {
+
+// An entry of a version's listing: {"path": "<origin>/ccapi/<version>/<endpoint>", "get": …}.
+bool lists_polling(const ordered_json& listing, const std::string& version) {
+  if (!listing.is_array()) return false;
+  const std::string endpoint = "/" + version + "/event/polling";
+  for (const auto& entry : listing) {
+    if (!entry.is_object()) continue;
+    const auto path = entry.find("path");
+    if (path != entry.end() && path->is_string() && path->get_ref<const std::string&>().ends_with(endpoint))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<std::string> polling_version(std::string_view body) {
+  const auto value = parse(body);
+  if (!value || !value->is_object()) return std::nullopt;
+  std::optional<std::string> best;
+  for (const auto& item : value->items())
+    if (plain_version(item.key()) && (!best || item.key() > *best) && lists_polling(item.value(), item.key()))
+      best = item.key();
+  return best;
+}
+
+std::string polling_query(const std::string& version) { return version == "ver100" ? "continue=on" : "timeout=long"; }
+
 std::optional<std::vector<std::string>> added_contents(std::string_view body) {
   const auto value = parse(body);
   if (!value) return std::nullopt;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 #include "platform/dynamic_library.hpp"
 
@@ -43,6 +44,15 @@ struct Capacity {
 
 using ObjectHandler = Error (*)(std::uint32_t event, Ref item, void* context);
 using StateHandler = Error (*)(std::uint32_t event, std::uint32_t parameter, void* context);
+// Called as a transfer goes; setting `cancel` to a non-zero value ends it.
+using ProgressHandler = Error (*)(std::uint32_t percent, void* context, std::int32_t* cancel);
+
+// A path as the SDK takes it: the system's own characters, so that a save folder with
+// accented letters reaches it whole. Where paths are wide, the SDK's wide entry point
+// takes them; elsewhere the narrow one takes UTF-8.
+using PathChar = std::filesystem::path::value_type;
+inline constexpr bool wide_paths = std::is_same_v<PathChar, wchar_t>;
+inline constexpr const char* create_file_stream_entry = wide_paths ? "EdsCreateFileStreamEx" : "EdsCreateFileStream";
 
 // The values the watcher sends and receives.
 inline constexpr std::uint32_t property_save_to = 0x0B;
@@ -53,11 +63,14 @@ inline constexpr std::uint32_t object_event_all = 0x200;
 inline constexpr std::uint32_t object_event_transfer_request = 0x208;
 inline constexpr std::uint32_t object_event_transfer_request_again = 0x209;
 inline constexpr std::uint32_t state_event_all = 0x300;
-inline constexpr std::uint32_t state_event_shutdown = 0x305;
+// The camera has gone (unplugged, switched off): the session is over. The other state
+// events (0x305 says a shot could not be taken) leave the session going.
+inline constexpr std::uint32_t state_event_shutdown = 0x301;
 inline constexpr std::uint32_t file_create_always = 1;
 inline constexpr std::uint32_t access_write = 1;
+inline constexpr std::uint32_t progress_periodically = 2;
 
-// The 19 entry points, resolved by name from the loaded module.
+// The entry points, resolved by name from the loaded module.
 struct Functions {
   Error (*InitializeSDK)();
   Error (*TerminateSDK)();
@@ -75,9 +88,13 @@ struct Functions {
   Error (*SetObjectEventHandler)(Ref camera, std::uint32_t event, ObjectHandler handler, void* context);
   Error (*SetCameraStateEventHandler)(Ref camera, std::uint32_t event, StateHandler handler, void* context);
   Error (*GetDirectoryItemInfo)(Ref item, DirectoryItemInfo* info);
-  Error (*CreateFileStream)(const char* path, std::uint32_t disposition, std::uint32_t access, Ref* stream);
+  Error (*CreateFileStream)(const PathChar* path, std::uint32_t disposition, std::uint32_t access, Ref* stream);
+  Error (*SetProgressCallback)(Ref stream, ProgressHandler handler, std::uint32_t option, void* context);
   Error (*Download)(Ref item, std::uint64_t size, Ref stream);
   Error (*DownloadComplete)(Ref item);
+  // Tells the camera that a transfer it asked for will not be completed, so that it lets
+  // the shot go.
+  Error (*DownloadCancel)(Ref item);
   Error (*GetEvent)();
 };
 

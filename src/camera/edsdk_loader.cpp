@@ -49,8 +49,10 @@ std::expected<void, std::string> bind_all(const platform::DynamicLibrary& l, Fun
       (r = bind(l, "EdsSetObjectEventHandler", f.SetObjectEventHandler)) &&
       (r = bind(l, "EdsSetCameraStateEventHandler", f.SetCameraStateEventHandler)) &&
       (r = bind(l, "EdsGetDirectoryItemInfo", f.GetDirectoryItemInfo)) &&
-      (r = bind(l, "EdsCreateFileStream", f.CreateFileStream)) && (r = bind(l, "EdsDownload", f.Download)) &&
-      (r = bind(l, "EdsDownloadComplete", f.DownloadComplete)) && (r = bind(l, "EdsGetEvent", f.GetEvent));
+      (r = bind(l, create_file_stream_entry, f.CreateFileStream)) &&
+      (r = bind(l, "EdsSetProgressCallback", f.SetProgressCallback)) && (r = bind(l, "EdsDownload", f.Download)) &&
+      (r = bind(l, "EdsDownloadComplete", f.DownloadComplete)) &&
+      (r = bind(l, "EdsDownloadCancel", f.DownloadCancel)) && (r = bind(l, "EdsGetEvent", f.GetEvent));
   return r;
 }
 

@@ -68,7 +68,7 @@ std::expected<void, std::string> configure(const edsdk::Functions& sdk, edsdk::R
 }
 
 void run_session(std::stop_token stop, const edsdk::Functions& sdk, edsdk::Ref camera) {
-  open_session_context(sdk);
+  open_session_context(sdk, stop);
   sdk.SetObjectEventHandler(camera, edsdk::object_event_all, object_event_handler, nullptr);
   sdk.SetCameraStateEventHandler(camera, edsdk::state_event_all, state_event_handler, nullptr);
   auto last_check = Clock::now();

@@ -15,7 +15,8 @@ inline constexpr int max_copy_number = 999;
 
 // The camera's name field (up to its first zero byte, at most `size` bytes), taken as
 // UTF-8 and reduced to its last component: nothing before a '/', '\' or ':' survives, and
-// "." or ".." is no name. Empty when nothing usable remains.
+// "." or ".." is no name. Control characters and line breaks become '_'. Empty when
+// nothing usable remains.
 std::string camera_file_name(const char* field, std::size_t size);
 
 // `name` for n = 0, else `<stem>_<n>.<extension>`, the stem and extension split at the last

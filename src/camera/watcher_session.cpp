@@ -24,6 +24,7 @@ constexpr std::uint64_t max_photo_bytes = std::uint64_t{8} << 30;
 
 struct SessionContext {
   const edsdk::Functions* calls = nullptr;
+  std::stop_token stop;
   bool disconnected = false;
 };
 
@@ -33,13 +34,26 @@ std::optional<SessionContext> context;
 
 struct Target {
   const edsdk::Functions* calls;
+  std::stop_token stop;
   std::string folder;
 };
 
 std::optional<Target> active_target() {
   std::lock_guard lock(context_mutex);
   if (!context) return std::nullopt;
-  return Target{context->calls, folder_for_downloads};
+  return Target{context->calls, context->stop, folder_for_downloads};
+}
+
+// Photos are read by the printing program, which may run as another user: readable by
+// all, as the Wi-Fi downloader's are.
+constexpr auto photo_permissions =
+    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
+
+// The SDK asks after each part of a transfer whether to go on: a stop of the watcher ends
+// the transfer rather than wait for the whole shot.
+edsdk::Error on_progress(std::uint32_t, void* stop, std::int32_t* cancel) {
+  if (cancel && static_cast<const std::stop_token*>(stop)->stop_requested()) *cancel = 1;
+  return 0;
 }
 
 std::unexpected<std::string> sdk_failure(const char* call, edsdk::Error code) {
@@ -76,7 +90,8 @@ std::expected<fs::path, std::string> place(const fs::path& file, const fs::path&
 // inside the save folder: nobody can plant a link on its way, and the photo takes its
 // final name only once whole. On failure the folder goes, with whatever arrived.
 std::expected<fs::path, std::string> receive(const edsdk::Functions& sdk, edsdk::Ref item, std::uint64_t size,
-                                             const fs::path& folder, const std::string& name, int number) {
+                                             const fs::path& folder, const std::string& name, int number,
+                                             const std::stop_token& stop) {
   auto scratch = platform::make_private_folder(folder, ".quorix-photo-");
   if (!scratch)
     return std::unexpected(messages::cannot_create_download_folder + folder.string() + " : " + scratch.error());
@@ -93,10 +108,14 @@ std::expected<fs::path, std::string> receive(const edsdk::Functions& sdk, edsdk:
   if (auto closed = platform::close_file(file->descriptor); !closed)
     return std::unexpected(messages::cannot_create_download_folder + folder.string() + " : " + closed.error());
 
-  const std::string path_text = file->path.string();
   edsdk::Ref stream = nullptr;
-  if (auto code = sdk.CreateFileStream(path_text.c_str(), edsdk::file_create_always, edsdk::access_write, &stream))
-    return sdk_failure("EdsCreateFileStream", code);
+  if (auto code = sdk.CreateFileStream(file->path.c_str(), edsdk::file_create_always, edsdk::access_write, &stream))
+    return sdk_failure(edsdk::create_file_stream_entry, code);
+  if (auto code = sdk.SetProgressCallback(stream, on_progress, edsdk::progress_periodically,
+                                          const_cast<std::stop_token*>(&stop))) {
+    sdk.Release(stream);
+    return sdk_failure("EdsSetProgressCallback", code);
+  }
   if (auto code = sdk.Download(item, size, stream)) {
     sdk.Release(stream);
     return sdk_failure("EdsDownload", code);
@@ -104,11 +123,14 @@ std::expected<fs::path, std::string> receive(const edsdk::Functions& sdk, edsdk:
   const auto completed = sdk.DownloadComplete(item);
   sdk.Release(stream);
   if (completed) return sdk_failure("EdsDownloadComplete", completed);
+  std::error_code ec;
+  fs::permissions(file->path, photo_permissions, fs::perm_options::replace, ec);
+  if (ec) return std::unexpected(messages::cannot_place_photo + file->path.string() + " : " + ec.message());
   return place(file->path, folder, name, number);
 }
 
 std::expected<ordered_json, std::string> download(const edsdk::Functions& sdk, edsdk::Ref item,
-                                                  const std::string& folder_text) {
+                                                  const std::string& folder_text, const std::stop_token& stop) {
   edsdk::DirectoryItemInfo info{};
   if (auto code = sdk.GetDirectoryItemInfo(item, &info)) return sdk_failure("EdsGetDirectoryItemInfo", code);
   const std::string name = camera_file_name(info.file_name, sizeof info.file_name);
@@ -122,7 +144,7 @@ std::expected<ordered_json, std::string> download(const edsdk::Functions& sdk, e
   // Refused before the transfer when nothing can take the photo's name.
   const auto number = first_free_number(folder, name, 0);
   if (!number) return std::unexpected(no_free_name(name, folder_text));
-  auto written = receive(sdk, item, info.size, folder, name, *number);
+  auto written = receive(sdk, item, info.size, folder, name, *number, stop);
   if (!written) return std::unexpected(written.error());
   return ordered_json{{"event", "photo"}, {"filename", name}, {"path", written->string()}, {"size", info.size}};
 }
@@ -139,9 +161,9 @@ void set_session_folder(const std::string& folder) {
   folder_for_downloads = folder;
 }
 
-void open_session_context(const edsdk::Functions& calls) {
+void open_session_context(const edsdk::Functions& calls, std::stop_token stop) {
   std::lock_guard lock(context_mutex);
-  context = SessionContext{&calls, false};
+  context = SessionContext{&calls, std::move(stop), false};
 }
 
 void close_session_context() {
@@ -171,11 +193,14 @@ edsdk::Error object_event_handler(std::uint32_t event, edsdk::Ref item, void*) {
     return 0;
   }
   if (!target) return 0;
-  auto photo = download(*target->calls, item, target->folder);
-  if (photo)
+  auto photo = download(*target->calls, item, target->folder, target->stop);
+  if (photo) {
     emit_camera_event(*photo);
-  else
+  } else {
+    // The camera holds a shot it offered until the transfer is completed or cancelled.
+    if (item) target->calls->DownloadCancel(item);
     emit_camera_event({{"event", "error"}, {"message", messages::download_failed + photo.error()}});
+  }
   if (item) target->calls->Release(item);
   return 0;
 }

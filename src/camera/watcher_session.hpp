@@ -2,6 +2,7 @@
 // The camera session as the SDK's callbacks see it, and the download of each shot. The
 // callbacks run on the watcher thread while it waits for SDK events.
 #include <cstdint>
+#include <stop_token>
 #include <string>
 
 #include "camera/edsdk.hpp"
@@ -14,7 +15,8 @@ std::string session_folder();
 void set_session_folder(const std::string& folder);
 
 // The context the callbacks read, from a session's start to its end.
-void open_session_context(const edsdk::Functions& calls);
+// `stop` is the watcher's: a stop ends a transfer in progress.
+void open_session_context(const edsdk::Functions& calls, std::stop_token stop);
 void close_session_context();
 bool session_disconnected();
 void mark_session_disconnected();

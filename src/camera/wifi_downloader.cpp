@@ -74,28 +74,35 @@ void set_status(std::string status, std::optional<std::string> model = {}, std::
 
 struct Accepted {
   Candidate candidate;
-  std::vector<std::string> versions;
+  ccapi::Offer offer;
 };
 
 std::optional<Accepted> find_camera() {
   set_status("discovering");
   for (auto& candidate : discover([] { return stopping(); })) {
     if (stopping() || usb_session_active()) break;
-    if (auto versions = ccapi::probe(candidate.ip, candidate.port)) return Accepted{candidate, *versions};
+    if (auto offer = ccapi::probe(candidate.ip, candidate.port, &stop_flag)) return Accepted{candidate, *offer};
   }
   return std::nullopt;
 }
 
-void save_pictures(const ccapi::Camera& camera, const std::vector<std::string>& urls,
+// The pictures one poll announced. A stop or a USB camera is looked at before each, so a
+// long list of addresses that never answer holds nothing up; the failures of the poll make
+// one error event, with the first failure's text and how many there were.
+void save_pictures(const ccapi::Camera& camera, const std::vector<std::string>& entries,
                    const std::filesystem::path& folder) {
-  for (const auto& url : urls) {
-    auto saved = ccapi::download(camera, url, folder);
+  std::size_t failures = 0;
+  std::string first_failure;
+  for (const auto& entry : entries) {
+    if (stopping() || usb_session_active()) break;
+    auto saved = ccapi::download(camera, entry, folder);
     if (!saved) {
-      emit_event("error", {{"message", saved.error()}});
+      if (failures++ == 0) first_failure = saved.error();
       continue;
     }
     emit_event("photo", {{"filename", saved->filename}, {"path", saved->path.string()}, {"size", saved->size}});
   }
+  if (failures) emit_event("error", {{"message", first_failure}, {"count", failures}});
 }
 
 void polling_session(const ccapi::Camera& camera) {
@@ -125,8 +132,9 @@ void connect_and_poll(const Accepted& found) {
   emit_event("wifi_discovered", {{"ip", found.candidate.ip},
                                  {"port", found.candidate.port},
                                  {"model", found.candidate.model},
-                                 {"versions", found.versions}});
-  const ccapi::Camera camera{found.candidate.ip, found.candidate.port, ccapi::choose_version(found.versions)};
+                                 {"versions", found.offer.versions}});
+  const ccapi::Camera camera{found.candidate.ip, found.candidate.port, ccapi::choose_version(found.offer.versions),
+                             found.offer.polling_version, &stop_flag};
   const std::string model = found.candidate.model.empty() ? "Canon" : found.candidate.model;
   set_status("connected", model, camera.ip);
   emit_event("camera_connected",

@@ -3,7 +3,7 @@
 // long-polls its events and saves every new picture into the save folder, reporting
 // through `camera_event` (with `source` "wifi") and its status record. A USB camera in
 // session has priority: the downloader does not search meanwhile, and leaves a Wi-Fi
-// session at its next poll.
+// session before its next picture or poll.
 #include <functional>
 #include <string>
 
@@ -23,7 +23,8 @@ void set_hooks(Hooks hooks);
 
 // Starts the downloader unless it runs; returns at once.
 void start();
-// Asks it to stop; it ends at its next check (a long poll in progress finishes first).
+// Asks it to stop; the request in progress is cancelled and the thread ends within about
+// a second, whatever the camera does.
 void stop();
 bool running();
 // `running`, `status`, `model`, `ip`, `error` (missing values null).

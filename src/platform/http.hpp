@@ -69,6 +69,9 @@ struct Request {
   int max_redirects = 10;
   // Owned by the caller; must outlive the call.
   const std::atomic<bool>* cancel = nullptr;
+  // Sends DELETE rather than GET (a device's way to reset a resource); the answer is read
+  // as a GET's is.
+  bool delete_method = false;
   std::optional<std::uint64_t> resume_from;
   std::string if_range;  // an ETag or a Last-Modified date; sent only when it is a safe header value
   std::optional<std::uint64_t> max_bytes_per_second;

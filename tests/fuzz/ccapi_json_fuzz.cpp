@@ -1,5 +1,5 @@
 // libFuzzer target: the readers of the camera's answers take any bytes without failing,
-// and the version they choose is always one that can stand in a URL.
+// and the versions they choose are always ones that can stand in a URL.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -26,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (const auto names = ccapi::probe_versions(body)) {
     if (!plain(ccapi::choose_version(*names))) std::abort();
   }
+  if (const auto polling = ccapi::polling_version(body); polling && !plain(*polling)) std::abort();
   if (const auto urls = ccapi::added_contents(body)) {
     for (const auto& url : *urls) {
       const auto name = wifi::photo_name(body.substr(0, 200), url);

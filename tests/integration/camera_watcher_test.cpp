@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +27,11 @@ std::vector<std::string> folder_entries(const fs::path& folder) {
 std::string read_bytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+unsigned mode_of(const fs::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
 class NoSdk : public CameraTest {
@@ -155,6 +162,11 @@ TEST_F(CameraTest, PhotosTakeTheFirstFreeNameAndNeverReplaceAFile) {
        {},
        {"B.JPG", "escape.jpg", "evil.jpg"},
        {"escape.jpg", "B.JPG", "evil.jpg"}},
+      {"line breaks and control characters in the name",
+       {"IMG\n0001.JPG", "IMG\r\n\t1.JPG"},
+       {},
+       {"IMG_0001.JPG", "IMG___1.JPG"},
+       {"IMG_0001.JPG", "IMG___1.JPG"}},
   };
   start_watcher(root / "unused");
   camera.plug();
@@ -175,6 +187,7 @@ TEST_F(CameraTest, PhotosTakeTheFirstFreeNameAndNeverReplaceAFile) {
       EXPECT_EQ(photo["size"], bytes.size());
       EXPECT_EQ(fs::path(photo["path"].get<std::string>()).parent_path(), folder);
       EXPECT_EQ(read_bytes(photo["path"].get<std::string>()), bytes);
+      EXPECT_EQ(mode_of(photo["path"].get<std::string>()), 0644u) << "readable by the printing program";
     }
     EXPECT_EQ(folder_entries(folder), c.expected);
     for (const auto& name : c.already_there) EXPECT_EQ(read_bytes(folder / name), "kept " + name);
@@ -218,6 +231,10 @@ TEST_F(CameraTest, AShotThatCannotBeNamedOrPlacedIsRefusedAndNothingIsReplaced) 
   EXPECT_EQ(read_bytes(folder / "FULL.JPG"), "0");
   EXPECT_EQ(read_bytes(folder / "FULL_999.JPG"), "999");
   EXPECT_EQ(folder_entries(folder).size(), 1000u + 2u);
+  // Each refused shot was let go, so that the camera does not keep it waiting.
+  const auto calls = camera.calls();
+  EXPECT_EQ(count_of(calls, "EdsDownloadCancel"), 4);
+  EXPECT_EQ(count_of(calls, "EdsRelease unsettled item"), 0);
   // A download error does not end the session.
   EXPECT_EQ(invoke_ok("camera_watcher_status")["status"], "error");
   const auto before = camera_events(events).size();
@@ -247,20 +264,12 @@ TEST_F(CameraTest, ChangingTheSaveFolderDuringASessionSendsTheNextPhotoThere) {
 
 TEST_F(CameraTest, ACameraGoneInTheMiddleOfATransferLeavesNoPartialPhoto) {
   const fs::path folder = root / "photos";
-  start_watcher(folder);
-  camera.plug();
-  wait_event("camera_connected");
-  camera.set_download_delay(40ms);
-  camera.shoot("BIG.JPG", std::string(40 * 64 * 1024, 'x'));
   // Unplugged once part of the shot has reached the disk.
-  ASSERT_TRUE(eventually([&] {
-    for (const auto& e : fs::recursive_directory_iterator(folder))
-      if (e.is_regular_file() && e.file_size() > 0) return true;
-    return false;
-  }));
+  start_slow_transfer(folder, 40ms, 40);
   camera.unplug();
   const auto error = wait_event("error");
-  EXPECT_EQ(error["message"], "Téléchargement échoué : EdsDownload: 0x00000081");
+  // The SDK's own value for a camera that goes during a transfer (0x81 would say "busy").
+  EXPECT_EQ(error["message"], "Téléchargement échoué : EdsDownload: 0x000000c1");
   wait_event("camera_disconnected");
   wait_event("camera_session_ended");
   EXPECT_TRUE(fs::is_empty(folder)) << ordered_json(folder_entries(folder)).dump();
@@ -319,6 +328,9 @@ TEST_F(CameraTest, FailuresOfADownloadAreReportedAndTheSessionGoesOn) {
     camera.shoot("LOST.JPG", std::string(3 * 64 * 1024, 'y'));
     EXPECT_EQ(wait_event("error", before)["message"], c.message);
     EXPECT_TRUE(fs::is_empty(folder)) << ordered_json(folder_entries(folder)).dump();
+    const auto calls = camera.calls();
+    EXPECT_EQ(count_of(calls, "EdsDownloadCancel"), &c - cases + 1) << "the failed transfer is cancelled";
+    EXPECT_EQ(count_of(calls, "EdsRelease unsettled item"), 0);
   }
   camera.shoot("KEPT.JPG", "fine");
   EXPECT_EQ(wait_event("photo")["path"], (folder / "KEPT.JPG").string());

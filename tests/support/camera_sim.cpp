@@ -1,5 +1,6 @@
 #include "camera_sim.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -48,6 +49,8 @@ void SimCamera::set_download_delay(std::chrono::milliseconds delay) {
   write_file(control_ / "download_delay_ms", std::to_string(delay.count()));
 }
 
+void SimCamera::send_state_event(const std::string& code) { write_file(control_ / "state_events", code + "\n"); }
+
 std::vector<std::string> SimCamera::calls() const {
   std::ifstream in(control_ / "calls.log");
   std::vector<std::string> out;
@@ -66,6 +69,16 @@ std::vector<std::string> camera_event_names(const EventLog& log) {
   std::vector<std::string> out;
   for (const auto& e : camera_events(log)) out.push_back(e["event"]);
   return out;
+}
+
+long count_of(const std::vector<std::string>& lines, const std::string& line) {
+  return std::count(lines.begin(), lines.end(), line);
+}
+
+bool has_written_bytes(const fs::path& folder) {
+  for (const auto& e : fs::recursive_directory_iterator(folder))
+    if (e.is_regular_file() && e.file_size() > 0) return true;
+  return false;
 }
 
 bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit) {
@@ -105,6 +118,15 @@ void CameraTest::start_watcher(const fs::path& folder) {
 void CameraTest::stop_watcher() {
   camera::camera_watcher_stop();
   ASSERT_TRUE(eventually([] { return !camera::camera_watcher_running(); })) << "the watcher did not stop";
+}
+
+void CameraTest::start_slow_transfer(const fs::path& folder, std::chrono::milliseconds delay, int chunks) {
+  start_watcher(folder);
+  camera.plug();
+  wait_event("camera_connected");
+  camera.set_download_delay(delay);
+  camera.shoot("SLOW.JPG", std::string(static_cast<std::size_t>(chunks) * 64 * 1024, 'x'));
+  ASSERT_TRUE(eventually([&] { return has_written_bytes(folder); }));
 }
 
 ordered_json CameraTest::wait_event(const std::string& name, std::size_t after, std::chrono::milliseconds limit) {

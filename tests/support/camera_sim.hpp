@@ -27,6 +27,8 @@ class SimCamera {
   // The next `count` calls of `entry` fail with `code` (count 0: every call).
   void fail(const std::string& entry, std::uint32_t code, int count = 1);
   void set_download_delay(std::chrono::milliseconds delay);
+  // The camera sends this state event (hexadecimal) at the watcher's next look for events.
+  void send_state_event(const std::string& code);
   std::vector<std::string> calls() const;
 
  private:
@@ -37,6 +39,11 @@ class SimCamera {
 // The decoded `raw` objects of every camera_event so far.
 std::vector<ordered_json> camera_events(const EventLog& log);
 std::vector<std::string> camera_event_names(const EventLog& log);
+
+// How many of the lines are exactly `line`.
+long count_of(const std::vector<std::string>& lines, const std::string& line);
+// True once some file under the folder holds a byte.
+bool has_written_bytes(const std::filesystem::path& folder);
 
 // Polls until `done` holds or `limit` passes; the final answer of `done`.
 bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10));
@@ -51,6 +58,9 @@ class CameraTest : public SandboxTest {
   void start_watcher(const std::filesystem::path& folder);
   // Waits for the watcher thread to end.
   void stop_watcher();
+  // A session on `folder` whose camera sends a shot of `chunks` 64 KiB parts, one each
+  // `delay`; returns once part of it is on the disk.
+  void start_slow_transfer(const std::filesystem::path& folder, std::chrono::milliseconds delay, int chunks);
   // Waits for the next camera_event named `name` after the first `after` events; its fields.
   ordered_json wait_event(const std::string& name, std::size_t after = 0,
                           std::chrono::milliseconds limit = std::chrono::seconds(10));

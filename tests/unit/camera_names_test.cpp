@@ -25,6 +25,11 @@ TEST(CameraFileName, KeepsOnlyTheLastComponentOfWhatTheCameraSends) {
       {"DCIM/", ""},
       {"", ""},
       {"caf\xC3\xA9\xFF.jpg", "caf\xC3\xA9\xEF\xBF\xBD.jpg"},
+      // Control characters and line breaks never reach a file name.
+      {"IMG\n0001\r.JPG", "IMG_0001_.JPG"},
+      {"\tA\x01\x1F\x7F.JPG", "_A___.JPG"},
+      {"B\xC2\x85\xC2\x9F\xC2\xA0.JPG", "B__\xC2\xA0.JPG"},  // C1 controls; a no-break space stays
+      {"C\xE2\x80\xA8\xE2\x80\xA9\xE2\x80\xA6.JPG", "C__\xE2\x80\xA6.JPG"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.field);

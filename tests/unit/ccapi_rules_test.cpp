@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "camera/ccapi_client.hpp"
 #include "camera/ccapi_json.hpp"
 #include "camera/wifi_discovery.hpp"
 #include "camera/wifi_names.hpp"
@@ -32,6 +33,65 @@ TEST(CcapiVersion, GreatestVerNameOfTheProbe) {
     EXPECT_EQ(ccapi::choose_version(*names), c.chosen) << c.body;
   }
   EXPECT_EQ(*ccapi::probe_versions(R"({"ver110": [], "ver100": []})"), (std::vector<std::string>{"ver110", "ver100"}));
+}
+
+// A listing entry as cameras give it.
+std::string entry(const std::string& version, const std::string& endpoint) {
+  return R"({"path": "http://192.168.1.2:8080/ccapi/)" + version + "/" + endpoint + R"(", "get": true})";
+}
+
+TEST(CcapiVersion, PollingTakesTheGreatestVersionWhoseListingServesIt) {
+  const std::string polling = "event/polling";
+  const std::string shutter = "shooting/control/shutterbutton";
+  const struct {
+    std::string body;
+    std::optional<std::string> chosen;
+  } cases[] = {
+      {R"({"ver100": [)" + entry("ver100", polling) + "]}", "ver100"},
+      {R"({"ver100": [)" + entry("ver100", polling) + R"(], "ver110": [)" + entry("ver110", polling) + "]}", "ver110"},
+      // ver140 lists only the shutter: its polling is ver130's.
+      {R"({"ver100": [)" + entry("ver100", polling) + R"(], "ver130": [)" + entry("ver130", "contents") + "," +
+           entry("ver130", polling) + R"(], "ver140": [)" + entry("ver140", shutter) + "]}",
+       "ver130"},
+      // An entry of one version naming another's path does not count.
+      {R"({"ver100": [)" + entry("ver100", polling) + R"(], "ver120": [)" + entry("ver110", polling) + "]}", "ver100"},
+      {R"({"ver100": [], "ver110": []})", std::nullopt},
+      {R"({"ver100": {"path": "/ccapi/ver100/event/polling"}})", std::nullopt},
+      {R"({"ver1?x": [{"path": "/ccapi/ver1?x/event/polling"}]})", std::nullopt},
+      {R"({"ver100": [{"path": 7}, "ver100/event/polling", {"path": "/ccapi/ver100/event/polling"}]})", "ver100"},
+      {"[]", std::nullopt},
+      {"{", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ccapi::polling_version(c.body), c.chosen) << c.body;
+}
+
+TEST(CcapiVersion, Ver100ContinuesItsPollAndLaterVersionsWaitLong) {
+  EXPECT_EQ(ccapi::polling_query("ver100"), "continue=on");
+  for (const char* version : {"ver110", "ver120", "ver130"})
+    EXPECT_EQ(ccapi::polling_query(version), "timeout=long") << version;
+}
+
+TEST(CcapiContent, EntriesResolveOnTheCamerasOwnOriginOnly) {
+  const ccapi::Camera camera{"192.168.1.2", 8080, "ver130", "ver130"};
+  const struct {
+    std::string entry;
+    std::optional<std::string> url;
+  } cases[] = {
+      {"http://192.168.1.2:8080/ccapi/ver110/contents/sd/100CANON/A.JPG",
+       "http://192.168.1.2:8080/ccapi/ver110/contents/sd/100CANON/A.JPG"},
+      {"/ccapi/ver130/contents/sd/100CANON/B.JPG", "http://192.168.1.2:8080/ccapi/ver130/contents/sd/100CANON/B.JPG"},
+      {"//evil.example/B.JPG", std::nullopt},
+      {"/\\evil.example/B.JPG", std::nullopt},
+      {"/a b.JPG", std::nullopt},
+      {"/a\nb.JPG", std::nullopt},
+      {"/", std::nullopt},
+      {"", std::nullopt},
+      {"ccapi/ver130/contents/B.JPG", std::nullopt},
+      {"http://192.168.1.3:8080/ccapi/ver110/contents/A.JPG", std::nullopt},
+      {"http://192.168.1.2:80800/A.JPG", std::nullopt},
+      {"http://192.168.1.2:8080@evil.example/A.JPG", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ccapi::content_url(camera, c.entry), c.url) << c.entry;
 }
 
 TEST(CcapiVersion, ProbeAnswersThatAreNotObjectsAreRefused) {

@@ -217,6 +217,7 @@ std::expected<Head, Error> get(const Request& request, const Sink& sink, const P
   char error_buffer[CURL_ERROR_SIZE] = {};
 
   lib.easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+  if (request.delete_method) lib.easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "DELETE");
   lib.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   lib.easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, is_https(request.url) ? "https" : "http,https");
   lib.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);

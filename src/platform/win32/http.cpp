@@ -271,8 +271,9 @@ std::expected<Head, Error> get(const Request& request, const Sink& sink, const P
     connection.reset(::WinHttpConnect(session.get(), target->host.c_str(), target->port, 0));
     if (!connection) return failure(::GetLastError(), false);
     const bool posting = !request.json_body.empty();
-    call = ::WinHttpOpenRequest(connection.get(), posting ? L"POST" : L"GET", target->path.c_str(), nullptr,
-                                WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
+    const wchar_t* verb = posting ? L"POST" : request.delete_method ? L"DELETE" : L"GET";
+    call = ::WinHttpOpenRequest(connection.get(), verb, target->path.c_str(), nullptr, WINHTTP_NO_REFERER,
+                                WINHTTP_DEFAULT_ACCEPT_TYPES,
                                 target->secure ? WINHTTP_FLAG_SECURE : 0);
     if (!call) return failure(::GetLastError(), false);
     if (!watch.attach(call)) return ended(false, false);
