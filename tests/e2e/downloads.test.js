@@ -83,9 +83,9 @@ describe('downloads', () => {
       for (const name of names) await (await action(page, name, 'Install')).click();
 
       const kart = card(page, 'Kart Arena');
-      await kart.getByText(/^En attente \(n° 1\)$/).waitFor();
+      await kart.getByText(/^Waiting \(no\. 1\)$/).waitFor();
       await shot('downloads-queue.png');
-      await kart.getByRole('button', { name: "Retirer de la file d'attente" }).click();
+      await kart.getByRole('button', { name: 'Remove from the queue' }).click();
       await action(page, 'Kart Arena', 'Install');
       for (const name of ['Neon Rally', 'Orbit Painter', 'Castle Escape VR']) await action(page, name, 'Play', INSTALL_TIMEOUT);
       await events.stop();

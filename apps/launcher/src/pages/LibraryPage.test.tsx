@@ -121,7 +121,7 @@ describe('Library page', () => {
     const before = machine.calls.length;
     machine.emit(ev.install_event, { id: 'muralix', status: 'done', message: null });
     await within(card).findByRole('button', { name: 'Play' });
-    expect(machine.calls.slice(before).map(([name]) => name)).toEqual([cmd.muralix_init_defaults, cmd.check_folder_exists, cmd.read_game_info]);
+    expect(machine.calls.slice(before).map(([name]) => name)).toEqual([cmd.muralix_init_defaults, cmd.check_folder_exists, cmd.read_game_info, cmd.check_folder_exists]);
     expect(machine.calls[before]?.[1]).toEqual({ gameId: 'muralix' });
   });
 

@@ -19,16 +19,17 @@ beforeAll(async () => {
 
 afterEach(() => {
   cleanup();
-  useSessionStore.setState({ user: null, organization: null });
+  useSessionStore.setState({ user: null, organization: null, isOffline: false });
 });
 
-/** Signed in as `userId`; the server lists `members` and answers a rename with `renameAnswer`. */
-function open(userId: string, members: Member[], renameAnswer: object = { success: true, data: { ...organization, name: 'Renamed' } }) {
+/** Signed in as `userId`; the server lists `members` (is out of reach for null) and answers a rename with `renameAnswer`. */
+function open(userId: string, members: Member[] | null, renameAnswer: object = { success: true, data: { ...organization, name: 'Renamed' } }) {
   useSessionStore.setState({ user: { id: userId, email: `${userId}@x.test`, name: userId, created_at: '' }, organization });
   const sent: [string, string][] = [];
   vi.spyOn(globalThis, 'fetch').mockImplementation(async (input, init) => {
     const url = String(input);
     sent.push([init?.method ?? 'GET', url]);
+    if (members === null) throw new TypeError('Failed to fetch');
     const body = url === `${API}/api/user/organization/members` ? { success: true, data: members } : renameAnswer;
     return new Response(JSON.stringify(body));
   });
@@ -79,5 +80,12 @@ describe('Organization page', () => {
     await waitFor(() => expect(alert).toHaveBeenCalledWith(message));
     expect(screen.getByLabelText('Name')).toHaveProperty('value', 'Laser Arena Lyon');
     expect(useSessionStore.getState().organization?.name).toBe('Laser Arena');
+  });
+  it('says offline that the members cannot be shown, instead of an empty organization', async () => {
+    useSessionStore.setState({ isOffline: true });
+    open('olga', null);
+    expect(await screen.findByText(en.offline.members_unavailable)).toBeTruthy();
+    expect(screen.queryByTestId('member-count')).toBeNull();
+    expect(screen.queryByText(en.organization.members.empty)).toBeNull();
   });
 });
