@@ -152,7 +152,7 @@ describe('operator', () => {
     });
   });
 
-  test('headings are in order on every page; the Settings page and the downgrade dialog pass the accessibility check', async () => {
+  test('headings are in order on every page; the Settings page, the version menu and the downgrade dialog pass the accessibility check', async () => {
     await scenario('heading-order', async (env) => {
       const { page } = env;
       await page.goto(env.url('en'));
@@ -163,6 +163,8 @@ describe('operator', () => {
       await action(page, 'Neon Rally', 'Play', INSTALL_TIMEOUT);
       await expectAccessible(page, 'Library page');
       await card(page, 'Neon Rally').getByRole('button', { name: 'Choose a version' }).click();
+      await card(page, 'Neon Rally').getByRole('menuitem', { name: /^v1\.2\.0/ }).waitFor();
+      await expectAccessible(page, 'version menu');
       await card(page, 'Neon Rally').getByRole('menuitem', { name: /^v1\.0\.0/ }).click();
       await page.getByRole('alertdialog', { name: 'Install the older version v1.0.0?' }).waitFor();
       await page.waitForFunction(() => !!document.activeElement?.closest('.dialog'));
@@ -340,7 +342,7 @@ describe('operator', () => {
       assert.equal((await fs.readFile(dataFile('operator_pin.bin'))).includes('2468'), false, 'the PIN is not kept in the clear');
       await shot('kiosk-lock-settings-en.png');
 
-      const kiosk = page.getByRole('switch', { name: 'Mode kiosk', exact: true });
+      const kiosk = page.getByRole('switch', { name: 'Kiosk mode', exact: true });
       const dialog = page.getByRole('alertdialog', { name: 'Operator PIN' });
       await kiosk.click();
       await page.locator('.titlebar').waitFor({ state: 'detached' });
@@ -357,7 +359,7 @@ describe('operator', () => {
       assert.equal(await kiosk.getAttribute('aria-checked'), 'true');
 
       // Signing out, cancelled.
-      await page.getByRole('button', { name: 'Se déconnecter' }).click();
+      await page.getByRole('button', { name: 'Sign out' }).click();
       await dialog.waitFor();
       await dialog.getByRole('button', { name: 'Cancel' }).click();
       await dialog.waitFor({ state: 'detached' });
