@@ -163,7 +163,7 @@ describe('operator', () => {
       await action(page, 'Neon Rally', 'Play', INSTALL_TIMEOUT);
       await expectAccessible(page, 'Library page');
       await card(page, 'Neon Rally').getByRole('button', { name: 'Choose a version' }).click();
-      await card(page, 'Neon Rally').getByRole('menuitem', { name: /^v1\.2\.0/ }).waitFor();
+      await card(page, 'Neon Rally').getByRole('menuitem', { name: /^v1\.0\.0/ }).waitFor();
       await expectAccessible(page, 'version menu');
       await card(page, 'Neon Rally').getByRole('menuitem', { name: /^v1\.0\.0/ }).click();
       await page.getByRole('alertdialog', { name: 'Install the older version v1.0.0?' }).waitFor();
