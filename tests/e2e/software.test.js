@@ -154,7 +154,7 @@ describe('software', () => {
       const phases = await page.evaluate(() => window.__messages);
       assert.ok(phases.includes(redistributable), `phases drawn: ${JSON.stringify(phases)}`);
       assert.equal(await log.getAttribute('aria-expanded'), 'false', 'the log folds once installed');
-      const lineCount = Number(/\((\d+) lignes\)/.exec(await log.innerText())[1]);
+      const lineCount = Number(/\((\d+) lines\)/.exec(await log.innerText())[1]);
       assert.ok(lineCount > 5 && lineCount <= 200, `${lineCount} lines`);
       await log.click();
       assert.match(await card(page, 'SteamVR').getByRole('log').innerText(), /Success! App '250820' fully installed\./);
