@@ -83,9 +83,13 @@ std::expected<void, std::string> save_calibration() {
     file = std::move(f);
   });
   if (!file) return std::unexpected(error);
+  // A calibration needs a monitor to stand for (a host with no display lists none): saving
+  // one that cannot be used would report success and leave the mouse control refusing.
+  const auto monitors = platform::list_monitors();
+  if (monitors.empty()) return std::unexpected(std::string(messages::no_monitor));
   // Written outside the lock: the tracker loop takes it every 16 ms.
   if (auto written = write_calibration_file(*file); !written) return written;
-  auto planes = compute_planes(file->monitors, platform::list_monitors());
+  auto planes = compute_planes(file->monitors, monitors);
   with_state([&](std::optional<MouseState>& s) {
     if (!s) s.emplace();
     s->monitors = std::move(file->monitors);

@@ -29,6 +29,8 @@ void register_flag(bridge::Table& t, const char* getter, const char* setter, Fla
 void register_commands(bridge::Table& t) {
   t.sync("get_machine_id", no_args(), get_machine_id);
   t.sync("get_hostname", no_args(), get_hostname);
+  // The desktop shell answers its own version request; a page served by another host asks here.
+  t.sync("get_app_version", no_args(), [] { return std::string(QUORIX_VERSION); });
   t.sync("read_machine_token", no_args(), read_machine_token);
   t.sync("write_machine_token", args<std::string>("token"), write_machine_token);
   t.sync("delete_machine_token", no_args(), delete_machine_token);

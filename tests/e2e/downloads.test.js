@@ -83,12 +83,12 @@ describe('downloads', () => {
       for (const name of names) await (await action(page, name, 'Install')).click();
 
       const kart = card(page, 'Kart Arena');
-      await kart.getByText(/^En attente \(n° 1\)$/).waitFor();
+      await kart.getByText(/^Waiting \(no\. 1\)$/).waitFor();
       // Waiting, not downloading at 0 %.
       await kart.getByRole('button', { name: 'Waiting', exact: true }).waitFor();
       assert.equal(await kart.getByRole('progressbar').count(), 0);
       await shot('downloads-queue.png');
-      await kart.getByRole('button', { name: "Retirer de la file d'attente" }).click();
+      await kart.getByRole('button', { name: 'Remove from the queue' }).click();
       await action(page, 'Kart Arena', 'Install');
       assert.equal(await kart.getByRole('alert').count(), 0, 'taken out of the queue, the card is as it was, with no error');
       for (const name of ['Neon Rally', 'Orbit Painter', 'Castle Escape VR']) await action(page, name, 'Play', INSTALL_TIMEOUT);

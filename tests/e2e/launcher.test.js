@@ -10,7 +10,7 @@ import { exists, expectPath, suiteScenarios } from './lib/scenario.js';
 
 const PASSWORD = 'correct-horse-42';
 const SESSION_COOKIE = 'better-auth.session_token';
-const OFFLINE_TEXT = 'Mode hors ligne — données mises en cache';
+const OFFLINE_TEXT = 'Offline mode — cached data';
 
 const scenario = suiteScenarios();
 

@@ -8,6 +8,7 @@ import fs from 'node:fs/promises';
 import path from 'node:path';
 import { after, describe, test } from 'node:test';
 import { promisify } from 'node:util';
+import { headingOrderIssues, seriousViolations } from './lib/axe.js';
 import { REPO_ROOT } from './lib/paths.js';
 import { expectPath, signInAsOwner, suiteScenarios } from './lib/scenario.js';
 import { tempDir } from './lib/stack.js';
@@ -133,4 +134,48 @@ describe('muralix content', () => {
       await shot('muralix-exported.png');
     });
   });
+  // The page, its two drawers with a drive chosen and images selected, in both languages.
+  for (const [lng, words] of [
+    ['en', { link: 'Muralix Content', import: 'Import from USB', export: 'Export to USB', close: 'Close' }],
+    ['fr', { link: 'Contenu Muralix', import: 'Importer depuis USB', export: 'Exporter vers USB', close: 'Fermer' }],
+  ]) {
+    test(`the page and its drawers pass the accessibility check, in ${lng}`, async () => {
+      await scenario(`muralix-a11y-${lng}`, async (env) => {
+        const { page, host, url, shot } = env;
+        await promisify(execFile)(DEMO, [path.dirname(path.dirname(host.gamesDir)), usbRoot, QUORIXCTL], {
+          env: { ...process.env, LOCALAPPDATA: path.dirname(path.dirname(host.gamesDir)) },
+        });
+        const drive = path.join(usbRoot, 'E:');
+        const expectAccessible = async (where) => {
+          assert.deepEqual(await seriousViolations(page), [], `${where}: serious or critical accessibility violations`);
+          assert.deepEqual(await headingOrderIssues(page), [], `${where}: headings out of order`);
+        };
+
+        await signInAsOwner(env);
+        await page.goto(url(lng));
+        await page.getByRole('link', { name: words.link }).click();
+        await expectPath(page, '/muralix');
+        const grid = page.locator('.muralix-content');
+        await thumbnails(grid);
+        await expectAccessible(`${lng}: Muralix page`);
+
+        await page.getByRole('button', { name: words.import }).first().click();
+        const importDrawer = page.getByRole('dialog', { name: words.import });
+        await importDrawer.getByRole('button', { name: `DEMO-USB (${drive})` }).click();
+        const usbGrid = importDrawer.locator('.muralix-drawer-images');
+        await thumbnails(usbGrid);
+        await usbGrid.getByRole('button', { name: /party-01\.png/ }).click();
+        await expectAccessible(`${lng}: import drawer`);
+        await shot(`muralix-a11y-import-${lng}.png`);
+        await importDrawer.getByRole('button', { name: words.close }).click();
+        await importDrawer.waitFor({ state: 'detached' });
+
+        await grid.getByRole('button', { name: /sunset\.png/ }).click();
+        await page.getByRole('button', { name: words.export }).click();
+        const exportDrawer = page.getByRole('dialog', { name: words.export });
+        await exportDrawer.getByRole('button', { name: `DEMO-USB (${drive})` }).click();
+        await expectAccessible(`${lng}: export drawer`);
+      });
+    });
+  }
 });

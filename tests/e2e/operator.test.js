@@ -159,7 +159,7 @@ describe('operator', () => {
     });
   });
 
-  test('headings are in order on every page; the Settings page and the downgrade dialog pass the accessibility check', async () => {
+  test('headings are in order on every page; the Settings page, the version menu and the downgrade dialog pass the accessibility check', async () => {
     await scenario('heading-order', async (env) => {
       const { page } = env;
       await page.goto(env.url('en'));
@@ -170,6 +170,8 @@ describe('operator', () => {
       await action(page, 'Neon Rally', 'Play', INSTALL_TIMEOUT);
       await expectAccessible(page, 'Library page');
       await card(page, 'Neon Rally').getByRole('button', { name: 'Choose a version' }).click();
+      await card(page, 'Neon Rally').getByRole('menuitem', { name: /^v1\.0\.0/ }).waitFor();
+      await expectAccessible(page, 'version menu');
       await card(page, 'Neon Rally').getByRole('menuitem', { name: /^v1\.0\.0/ }).click();
       await page.getByRole('alertdialog', { name: 'Install the older version v1.0.0?' }).waitFor();
       await page.waitForFunction(() => !!document.activeElement?.closest('.dialog'));
@@ -347,7 +349,7 @@ describe('operator', () => {
       assert.equal((await fs.readFile(dataFile('operator_pin.bin'))).includes('2468'), false, 'the PIN is not kept in the clear');
       await shot('kiosk-lock-settings-en.png');
 
-      const kiosk = page.getByRole('switch', { name: 'Mode kiosk', exact: true });
+      const kiosk = page.getByRole('switch', { name: 'Kiosk mode', exact: true });
       const libraryKiosk = page.getByRole('switch', { name: 'Kiosk mode', exact: true });
       const dialog = page.getByRole('alertdialog', { name: 'Operator PIN' });
       await kiosk.click();
@@ -388,7 +390,7 @@ describe('operator', () => {
       await visit('/settings');
       await dialog.getByLabel('PIN', { exact: true }).fill('2468');
       await page.keyboard.press('Enter');
-      const atStart = page.getByRole('switch', { name: 'Mode kiosk au démarrage', exact: true });
+      const atStart = page.getByRole('switch', { name: 'Kiosk mode at start-up', exact: true });
       await atStart.and(page.locator('[aria-checked="true"]')).waitFor();
       await atStart.click();
       await dialog.waitFor();

@@ -269,19 +269,19 @@ describe('organization', () => {
 
 describe('settings', () => {
   const SWITCHES = [
-    'Lancer avec Windows',
-    'Mode kiosk au démarrage',
-    'Lancer SteamVR au démarrage',
-    'Lancer SteamVR caché',
-    'Lancer DNP Hot Folder au demarrage',
-    'Activer le contrôle souris au démarrage',
+    'Start with Windows',
+    'Kiosk mode at start-up',
+    'Start SteamVR at start-up',
+    'Start SteamVR hidden',
+    'Start DNP Hot Folder at start-up',
+    'Turn on mouse control at start-up',
   ];
   const FLAG_FILES = {
-    'Mode kiosk au démarrage': 'kiosk_on_startup.txt',
-    'Lancer SteamVR au démarrage': 'steamvr_on_startup.txt',
-    'Lancer SteamVR caché': 'steamvr_hidden_on_startup.txt',
-    'Lancer DNP Hot Folder au demarrage': 'dnp_hot_folder_on_startup.txt',
-    'Activer le contrôle souris au démarrage': 'mouse_control_on_startup.txt',
+    'Kiosk mode at start-up': 'kiosk_on_startup.txt',
+    'Start SteamVR at start-up': 'steamvr_on_startup.txt',
+    'Start SteamVR hidden': 'steamvr_hidden_on_startup.txt',
+    'Start DNP Hot Folder at start-up': 'dnp_hot_folder_on_startup.txt',
+    'Turn on mouse control at start-up': 'mouse_control_on_startup.txt',
   };
 
   const switchOf = (page, name) => page.getByRole('switch', { name, exact: true });
@@ -327,10 +327,10 @@ describe('settings', () => {
       await go(page, 'en', 'settings');
       await expectSwitches(page, [false, false, false, false, true, true]);
       await page.getByTestId('settings-join-code').filter({ hasText: CODE }).waitFor();
-      await page.getByText('À jour', { exact: true }).waitFor();
+      await page.getByText('Up to date', { exact: true }).waitFor();
       assert.equal(await page.getByTestId('app-version').innerText(), 'v1.3.2');
-      await page.getByRole('button', { name: 'Vérifier' }).click();
-      await page.getByTestId('update-status').filter({ hasText: /^Dernière vérification : \d\d:\d\d$/ }).waitFor();
+      await page.getByRole('button', { name: 'Check' }).click();
+      await page.getByTestId('update-status').filter({ hasText: /^Last checked: \d\d:\d\d$/ }).waitFor();
       await page.getByRole('button', { name: 'Details' }).click();
       assert.equal(await page.getByTestId('api-origin').innerText(), api.url);
       await shot('settings-en.png');
@@ -340,11 +340,11 @@ describe('settings', () => {
       const flags = {};
       for (const [name, file] of Object.entries(FLAG_FILES)) flags[name] = await fs.readFile(dataFile(file), 'utf8');
       assert.deepEqual(flags, {
-        'Mode kiosk au démarrage': '1',
-        'Lancer SteamVR au démarrage': '1',
-        'Lancer SteamVR caché': '1',
-        'Lancer DNP Hot Folder au demarrage': '0',
-        'Activer le contrôle souris au démarrage': '0',
+        'Kiosk mode at start-up': '1',
+        'Start SteamVR at start-up': '1',
+        'Start SteamVR hidden': '1',
+        'Start DNP Hot Folder at start-up': '0',
+        'Turn on mouse control at start-up': '0',
       });
       assert.deepEqual(await runEntry(host), { type: 'REG_SZ', data: await fs.realpath(HEADLESS_BIN) }, 'the start-up entry names the running program');
 
@@ -358,20 +358,20 @@ describe('settings', () => {
       await page.getByRole('button', { name: 'Minimize' }).waitFor();
       await go(page, 'en', 'settings');
       await expectSwitches(page, [true, true, true, true, false, false]);
-      assert.equal(await switchOf(page, 'Mode kiosk').getAttribute('aria-checked'), 'false');
+      assert.equal(await switchOf(page, 'Kiosk mode').getAttribute('aria-checked'), 'false');
       // Turned on from here, kiosk mode leaves the guest on the Library.
-      await switchOf(page, 'Mode kiosk').click();
+      await switchOf(page, 'Kiosk mode').click();
       await page.getByRole('button', { name: 'Minimize' }).waitFor({ state: 'detached' });
       await expectPath(page, '/');
       await page.keyboard.press('Control+Shift+K');
       await page.getByRole('button', { name: 'Minimize' }).waitFor();
       await go(page, 'en', 'settings');
-      assert.equal(await switchOf(page, 'Mode kiosk').getAttribute('aria-checked'), 'false');
+      assert.equal(await switchOf(page, 'Kiosk mode').getAttribute('aria-checked'), 'false');
 
       // Files changed behind the page's back are what the page shows next.
       await fs.writeFile(dataFile('kiosk_on_startup.txt'), '0');
       await fs.writeFile(dataFile('steamvr_hidden_on_startup.txt'), 'true');
-      await switchOf(page, 'Lancer avec Windows').click();
+      await switchOf(page, 'Start with Windows').click();
       await expectSwitches(page, [false, true, true, true, false, false]);
       assert.equal(await runEntry(host), null, 'the start-up entry is removed');
       await page.reload();

@@ -136,7 +136,7 @@ describe('software', () => {
       const steamvr = path.join(path.dirname(path.dirname(host.gamesDir)), 'Quorix', 'SteamVR');
 
       await openSoftware(env, 'en');
-      await waitForBadge(page, 'SteamVR', 'Non installé');
+      await waitForBadge(page, 'SteamVR', 'Not installed');
       await page.getByText('2 software to install', { exact: true }).waitFor();
       // SteamCMD's output may come in one burst; the redistributable's download, slowed down,
       // keeps the install on screen long enough to be seen.
@@ -145,7 +145,7 @@ describe('software', () => {
       await (await button(page, 'SteamVR', 'Install')).click();
       const redistributable = `Téléchargement de ${DIRECTX_REDIST} (redistribuable)…`;
       await card(page, 'SteamVR').locator('.sw-progress').filter({ hasText: redistributable }).waitFor({ timeout: INSTALL_TIMEOUT });
-      const log = card(page, 'SteamVR').getByRole('button', { name: /^Log SteamCMD \(\d+ lignes\)$/ });
+      const log = card(page, 'SteamVR').getByRole('button', { name: /^SteamCMD log \(\d+ lines\)$/ });
       await log.click();
       await card(page, 'SteamVR').getByRole('log').getByText(/Success! App '250820' fully installed\./).waitFor();
       await shot('software-en-installing.png');
@@ -154,7 +154,7 @@ describe('software', () => {
       const phases = await page.evaluate(() => window.__messages);
       assert.ok(phases.includes(redistributable), `phases drawn: ${JSON.stringify(phases)}`);
       assert.equal(await log.getAttribute('aria-expanded'), 'false', 'the log folds once installed');
-      const lineCount = Number(/\((\d+) lignes\)/.exec(await log.innerText())[1]);
+      const lineCount = Number(/\((\d+) lines\)/.exec(await log.innerText())[1]);
       assert.ok(lineCount > 5 && lineCount <= 200, `${lineCount} lines`);
       await log.click();
       assert.match(await card(page, 'SteamVR').getByRole('log').innerText(), /Success! App '250820' fully installed\./);
@@ -170,7 +170,7 @@ describe('software', () => {
       const dialog = page.getByRole('alertdialog', { name: 'Uninstall "SteamVR"?' });
       await dialog.getByText('SteamVR is removed with its configuration (its OpenVR and SteamVR settings) and the tracker roles', { exact: false }).waitFor();
       await dialog.getByRole('button', { name: 'Uninstall', exact: true }).click();
-      await waitForBadge(page, 'SteamVR', 'Non installé');
+      await waitForBadge(page, 'SteamVR', 'Not installed');
       assert.equal(await exists(steamvr), false);
     });
   });
@@ -254,10 +254,10 @@ describe('software', () => {
     await scenario('software-camera', async (env) => {
       const { page } = env;
       await openSoftware(env, 'en');
-      const camera = page.getByRole('region', { name: 'Connexion appareil photo Canon' });
+      const camera = page.getByRole('region', { name: 'Canon camera connection' });
       const pill = camera.getByRole('status');
-      await pill.filter({ hasText: exactly('Arrêté') }).waitFor();
-      await camera.getByText('Récupération automatique des photos via Canon EDSDK.', { exact: true }).waitFor();
+      await pill.filter({ hasText: exactly('Stopped') }).waitFor();
+      await camera.getByText('Fetches the photos automatically through Canon EDSDK.', { exact: true }).waitFor();
 
       // The desktop shell starts the watcher in its set-up step; the loopback host has none.
       const photos = path.join(work, 'photos');
@@ -269,21 +269,21 @@ describe('software', () => {
         });
         if (!res.ok) throw new Error(await res.text());
       }, photos);
-      await pill.filter({ hasText: exactly('En attente') }).waitFor();
+      await pill.filter({ hasText: exactly('Waiting') }).waitFor();
       await camera.locator('.sw-folder').filter({ hasText: exactly(photos) }).waitFor();
 
       await fs.writeFile(path.join(files.camera, 'plugged'), 'Canon EOS R50\nusb:002,003\n');
-      await pill.filter({ hasText: exactly('Connectée') }).waitFor();
+      await pill.filter({ hasText: exactly('Connected') }).waitFor();
       await camera.getByText('Canon EOS R50', { exact: true }).waitFor();
-      await camera.getByText(/supporte le contrôle WiFi via CCAPI\./).waitFor();
+      await camera.getByText(/supports Wi-Fi control through CCAPI\./).waitFor();
 
       await fs.writeFile(path.join(files.camera, 'shots', '000001.data'), 'jpeg bytes');
       await fs.writeFile(path.join(files.camera, 'shots', '000001.name'), 'IMG_0001.JPG');
-      await camera.getByText('Dernière photo : IMG_0001.JPG', { exact: true }).waitFor();
+      await camera.getByText('Last photo: IMG_0001.JPG', { exact: true }).waitFor();
       assert.equal(await fs.readFile(path.join(photos, 'IMG_0001.JPG'), 'utf8'), 'jpeg bytes');
 
       await fs.rm(path.join(files.camera, 'plugged'));
-      await pill.filter({ hasText: exactly('Déconnectée') }).waitFor();
+      await pill.filter({ hasText: exactly('Disconnected') }).waitFor();
     });
   });
 });

@@ -78,6 +78,37 @@ async function until(read, accept, what, timeout = 15_000) {
   assert.fail(`${what}: last seen ${JSON.stringify(last)}`);
 }
 
+/**
+ * The page fits its window at the default 1280x800 and at 1920x1080: nothing scrolls sideways,
+ * every control of the mouse card stays inside it, serial numbers keep to one line and every
+ * status dot keeps its size. The tracker choice names roles, never SteamVR's keys.
+ */
+async function expectFits(page, view) {
+  for (const [width, height] of [[1280, 800], [1920, 1080]]) {
+    await page.setViewportSize({ width, height });
+    const found = await view.evaluate((root) => {
+      const box = (e) => e.getBoundingClientRect();
+      const scroller = document.scrollingElement;
+      const mouseCard = root.querySelector('.trackers-card[aria-label="Mouse control"]');
+      const outside = [...mouseCard.querySelectorAll('select, button, label')]
+        .filter((e) => box(e).right > box(mouseCard).right + 0.5 || box(e).left < box(mouseCard).left - 0.5)
+        .map((e) => e.textContent.trim().slice(0, 40));
+      const wrapped = [...root.querySelectorAll('.tracker-serial')].filter((e) => box(e).height > parseFloat(getComputedStyle(e).lineHeight) * 1.5);
+      const squeezed = [...root.querySelectorAll('.dot')].filter((e) => box(e).width < 8 || box(e).height < 8);
+      const options = [...mouseCard.querySelectorAll('option')].map((o) => o.textContent);
+      return {
+        sideways: scroller.scrollWidth - scroller.clientWidth,
+        outside,
+        wrapped: wrapped.length,
+        squeezed: squeezed.length,
+        keys: options.filter((o) => o.includes('TrackerRole_')),
+      };
+    });
+    assert.deepEqual(found, { sideways: 0, outside: [], wrapped: 0, squeezed: 0, keys: [] }, `at ${width}x${height}`);
+  }
+  await page.setViewportSize({ width: 1280, height: 800 });
+}
+
 describe('trackers page', () => {
   test('starts SteamVR, shows live trackers, saves a role, pairs, and survives SteamVR quitting', async () => {
     await scenario('trackers', async (env) => {
@@ -96,15 +127,15 @@ describe('trackers page', () => {
 
         // Start from the page: the four steps, the current one following the back end's events.
         await view.getByRole('button', { name: 'Start SteamVR' }).click();
-        for (const step of ['Vérification', 'Lancement', 'Démarrage vrserver', 'Prêt']) {
+        for (const step of ['Checking', 'Launching', 'Starting vrserver', 'Ready']) {
           await view.locator('.startup-step', { hasText: step }).waitFor();
         }
-        await view.locator('.startup-step[aria-current="step"]', { hasText: 'Démarrage vrserver' }).waitFor();
+        await view.locator('.startup-step[aria-current="step"]', { hasText: 'Starting vrserver' }).waitFor();
         await view.getByText(/Démarrage de vrserver… \(\d+s\)/).waitFor();
-        await page.locator('.trackers-header').getByText('SteamVR actif').waitFor();
+        await page.locator('.trackers-header').getByText('SteamVR running').waitFor();
 
         // Base stations and trackers appear; the orbiting one moves.
-        await view.getByRole('heading', { name: 'Bases (2/2)' }).waitFor();
+        await view.getByRole('heading', { name: 'Base stations (2/2)' }).waitFor();
         await view.getByRole('heading', { name: 'Trackers (2)' }).waitFor();
         const position = card(view, 'LHR-0003').getByTestId('position');
         const first = await position.innerText();
@@ -113,7 +144,7 @@ describe('trackers page', () => {
         assert.match(await card(view, 'LHR-0004').locator('.battery').innerText(), /~40min/);
 
         // A role chosen on the page lands in SteamVR's settings.
-        await card(view, 'LHR-0004').getByRole('combobox').selectOption({ label: 'Pied gauche' });
+        await card(view, 'LHR-0004').getByRole('combobox').selectOption({ label: 'Left foot' });
         await card(view, 'LHR-0004').getByText('Role updated').waitFor();
         await until(
           async () => (await vr.settings()).trackers?.['/devices/htc/vive_trackerLHR-0004'],
@@ -121,23 +152,25 @@ describe('trackers page', () => {
           'the role in steamvr.vrsettings',
         );
         await shot('trackers-running-en.png');
+        await expectFits(page, view);
 
         // Direct pairing: the free receiver is put in pairing mode, the new tracker is announced.
-        await view.getByRole('button', { name: 'Appairer un tracker' }).click();
-        const dialog = page.getByRole('dialog', { name: "Appairage d'un tracker" });
-        await dialog.getByText('Mode appairage activé — aucun clic dans SteamVR.').waitFor();
-        await dialog.getByText('Récepteur : DNG-0002 · fenêtre ~2 min').waitFor();
+        await view.getByRole('button', { name: 'Pair a tracker' }).click();
+        let dialog = page.getByRole('dialog', { name: 'Pairing a tracker' });
+        await dialog.getByText('Pairing mode on — no click in SteamVR.').waitFor();
+        await dialog.getByText('Receiver: DNG-0002 · window ~2 min').waitFor();
         await shot('trackers-pairing-en.png');
         // The tracker's button is held: it pairs and shows up in SteamVR.
         await vr.scene({ ...ROOM, devices: [...ROOM.devices, tracker(5, 'LHR-0005')] });
-        await dialog.getByText('Tracker appairé ! (LHR-0005)').waitFor();
+        await dialog.getByText('Tracker paired! (LHR-0005)').waitFor();
         assert.ok(await dialog.isVisible(), 'the dialog stays open');
         // The role written live into the running SteamVR asks for a restart.
-        await dialog.getByText('Un redémarrage de SteamVR est nécessaire pour activer les inputs du nouveau tracker.').waitFor();
-        await dialog.getByRole('button', { name: 'Plus tard' }).click();
+        await dialog.getByText('SteamVR must restart to enable the new tracker’s inputs.').waitFor();
+        await dialog.getByRole('button', { name: 'Later' }).click();
         await dialog.waitFor({ state: 'hidden' });
 
         view = await openTrackers(env, 'fr');
+        dialog = page.getByRole('dialog', { name: "Appairage d'un tracker" });
         await view.getByRole('heading', { name: 'Trackers (3)' }).waitFor();
         await view.getByRole('heading', { name: 'Bases (2/2)' }).waitFor();
         await shot('trackers-running-fr.png');
@@ -291,10 +324,10 @@ describe('trackers page', () => {
 
         // Released when one second is left: nothing happens, even after the full hold.
         await vr.scene(room(TRIGGER_AND_GRIP));
-        const countdown = (s) => page.getByText(`Calibration dans ${s}s — relâchez pour annuler`);
+        const countdown = (s) => page.getByText(`Calibration in ${s}s — release to cancel`);
         await countdown(8).waitFor();
         // Watched on every frame: the last second lasts 0.8 s here.
-        await page.waitForFunction(() => document.body.innerText.includes('Calibration dans 1s'), null, { polling: 'raf' });
+        await page.waitForFunction(() => document.body.innerText.includes('Calibration in 1s'), null, { polling: 'raf' });
         await vr.scene(room(0));
         await countdown(1).waitFor({ state: 'hidden' });
         assert.equal(new URL(page.url()).pathname, '/');
@@ -305,7 +338,7 @@ describe('trackers page', () => {
         await vr.scene(room(TRIGGER_AND_GRIP));
         await countdown(8).waitFor();
         await expectPath(page, '/trackers');
-        await page.getByRole('dialog', { name: "Calibration de l'écran" }).getByText("Calibration de l'écran — Étape 1/3").waitFor();
+        await page.getByRole('dialog', { name: 'Screen calibration' }).getByText('Screen calibration — Step 1/3').waitFor();
       } finally {
         await vr.kill();
       }

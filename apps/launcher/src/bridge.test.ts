@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { createHeadlessTransport, matchesAccelerator, readHostReply } from './bridge';
+import { appVersion, createHeadlessTransport, matchesAccelerator, readHostReply } from './bridge';
+import { installFakeShell } from './testing/fakeShell';
 import { cmd, ev } from './commands';
 
 const json = (status: number, body: string) => new Response(body, { status, headers: { 'Content-Type': 'application/json' } });
@@ -113,5 +114,20 @@ describe('page shortcuts', () => {
     ['Ctrl+Shift+K', key('K', { metaKey: true, shiftKey: true }), false],
   ])('%s against %o: %s', (accelerator, event, matches) => {
     expect(matchesAccelerator(accelerator, event)).toBe(matches);
+  });
+});
+
+describe('the launcher version', () => {
+  afterEach(() => {
+    delete window.quorix;
+  });
+
+  it.each<[string, Parameters<typeof installFakeShell>[0], string | null]>([
+    ['the desktop shell tells it', { app: { version: async () => '2.0.0', relaunch: async () => undefined }, answers: { get_app_version: () => '9.9.9' } }, '2.0.0'],
+    ['a host without the shell facility is asked', { answers: { get_app_version: () => '1.4.2' } }, '1.4.2'],
+    ['a host that cannot tell gives none', { answers: {} }, null],
+  ])('%s', async (_, shell, version) => {
+    installFakeShell(shell);
+    await expect(appVersion()).resolves.toBe(version);
   });
 });

@@ -39,7 +39,8 @@
  * `invokeTolerant` resolves null.
  */
 
-import type { AnyCommandName, ArgsParam, CommandName, EventName, PayloadOf, ResultOf } from './commands';
+import { backEndErrorText } from './i18n/backEndErrors';
+import { cmd, type AnyCommandName, type ArgsParam, type CommandName, type EventName, type PayloadOf, type ResultOf } from './commands';
 
 export type CommandArgs = Record<string, unknown>;
 
@@ -94,8 +95,12 @@ export const DESKTOP_EVENT = 'quorix:event';
 const TOKEN_STORAGE_KEY = 'quorix.headless-token';
 const NOT_IN_LAUNCHER = 'Not running inside the Quorix launcher';
 
-/** The text of a rejection, whatever shape it came in. */
+/** The text of a rejection, whatever shape it came in; a known back-end failure in the page's language. */
 export function errorText(reason: unknown): string {
+  return backEndErrorText(rawErrorText(reason));
+}
+
+function rawErrorText(reason: unknown): string {
   if (typeof reason === 'string') return reason;
   if (reason instanceof Error) return reason.message;
   if (reason && typeof reason === 'object' && typeof (reason as { message?: unknown }).message === 'string') {
@@ -272,9 +277,10 @@ export function desktopWindow(): DesktopWindow | null {
   return (typeof window !== 'undefined' && window.quorix?.window) || null;
 }
 
+/** The launcher's version: from the desktop shell, else from the host that serves the page. */
 export async function appVersion(): Promise<string | null> {
   const app = typeof window !== 'undefined' ? window.quorix?.app : undefined;
-  if (!app) return null;
+  if (!app) return invokeTolerant(cmd.get_app_version);
   try {
     return await app.version();
   } catch {

@@ -161,6 +161,7 @@ type MuralixFolder = { gameId: string; folder: string };
 export const commands = {
   get_machine_id: command<NoArgs, string>(),
   get_hostname: command<NoArgs, string>(),
+  get_app_version: command<NoArgs, string>(),
   read_machine_token: command<NoArgs, string | null>(),
   write_machine_token: command<{ token: string }>(),
   delete_machine_token: command(),

@@ -16,6 +16,8 @@ export const USAGE = `Usage: node src/main.js [options]
   --seed-games N         with --seed: fill the shared catalogue up to N games with generated
                          ones (env SEED_GAMES; default: the demo games only); for tests of a
                          large library
+  --large-games          with --seed: add a few large games, made on first request and sent
+                         at 4 MiB/s, to watch downloads and the queue (the demo of scripts/run)
   --demo-password TEXT   password of the demo accounts (env DEMO_PASSWORD; default "${DEFAULT_DEMO_PASSWORD}")
   --test-hooks           enable the /dev/... routes used by end-to-end tests (env TEST_HOOKS=1)
   --secret TEXT          session-signing secret (env BETTER_AUTH_SECRET; default: random per run)
@@ -33,6 +35,7 @@ export const USAGE = `Usage: node src/main.js [options]
  * @property {boolean} seed
  * @property {boolean} seedOnly
  * @property {number} seedGames
+ * @property {boolean} largeGames
  * @property {string} demoPassword
  * @property {boolean} testHooks
  * @property {string | null} secret
@@ -43,7 +46,7 @@ export const USAGE = `Usage: node src/main.js [options]
 
 const MAX_SEED_GAMES = 1000;
 
-const FLAGS = new Set(['seed', 'seed-only', 'test-hooks', 'help']);
+const FLAGS = new Set(['seed', 'seed-only', 'large-games', 'test-hooks', 'help']);
 const VALUED = new Set([
   'port', 'db', 'seed-games', 'ui-origin', 'public-origin', 'demo-password', 'secret', 'cookie-same-site', 'link-ttl',
 ]);
@@ -117,6 +120,7 @@ export function parseConfig(argv, env = {}) {
     seed: seedOnly || given.has('seed') || truthy(env.SEED),
     seedOnly,
     seedGames,
+    largeGames: given.has('large-games'),
     demoPassword: last('demo-password') ?? env.DEMO_PASSWORD ?? DEFAULT_DEMO_PASSWORD,
     testHooks: given.has('test-hooks') || truthy(env.TEST_HOOKS),
     secret: last('secret') ?? env.BETTER_AUTH_SECRET ?? null,

@@ -39,14 +39,23 @@ if [ -n "\${QUORIX_DEMO_LINGER:-}" ]; then exec sleep "$QUORIX_DEMO_LINGER"; fi
  * @returns {Buffer}
  */
 export function gameArchive(g) {
+  return makeZip(gameEntries(g));
+}
+
+/**
+ * The files of a demo game's archive.
+ * @param {{ id: string, name: string, version: string, launchExe?: string, hue?: number }} g
+ * @returns {import('./zip.js').ZipEntry[]}
+ */
+export function gameEntries(g) {
   const launchExe = g.launchExe ?? DEFAULT_LAUNCH_EXE;
-  return makeZip([
+  return [
     { name: launchExe, data: START_SCRIPT, mode: 0o755 },
     { name: 'game-info.txt', data: `game=${g.id}\nname=${g.name}\nversion=${g.version}\n` },
     { name: 'README.txt', data: `${g.name} ${g.version}\nDemo game of the Quorix development server.\nStart: ${launchExe}\n` },
     { name: 'assets/cover.svg', data: coverSvg(g.name, g.hue ?? 270) },
     { name: 'data/carte-forêt.json', data: JSON.stringify({ level: 1, version: g.version }) + '\n' },
-  ]);
+  ];
 }
 
 // Installers handed out through download addresses. Like the games, they

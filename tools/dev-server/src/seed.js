@@ -4,6 +4,7 @@
 // given, so that the printed password always works.
 
 import { DEFAULT_LAUNCH_EXE, DEMO_GAMES, coverSvg, gameArchive, generatedGames, softwareFiles } from './demo.js';
+import { LARGE_DEMO_GAMES } from './large_games.js';
 import { SEED_LAUNCHER_VERSION, ensureUpdateKey, hasMinisign, publishRelease } from './updates.js';
 
 export const DEMO_ORGANIZATION = 'Quorix Demo Arcade';
@@ -15,9 +16,10 @@ export const DEMO_ACCOUNTS = [
 
 /**
  * `gameCount`: when larger than the demo catalogue, generated games fill it up to that many.
- * @param {{ auth: import('./auth.js').Auth, store: import('./store.js').Store, password: string, gameCount?: number }} o
+ * `largeGames`: adds the large demo games (large_games.js).
+ * @param {{ auth: import('./auth.js').Auth, store: import('./store.js').Store, password: string, gameCount?: number, largeGames?: boolean }} o
  */
-export async function seedDemo({ auth, store, password, gameCount = 0 }) {
+export async function seedDemo({ auth, store, password, gameCount = 0, largeGames = false }) {
   const ctx = await auth.$context;
   const hash = await ctx.password.hash(password);
 
@@ -49,6 +51,15 @@ export async function seedDemo({ auth, store, password, gameCount = 0 }) {
         gameId: g.id, version, launchExe: DEFAULT_LAUNCH_EXE, makeCurrent: true, notes: g.notes?.[version],
         archive: gameArchive({ id: g.id, name: g.name, version, hue: g.hue }),
       });
+    }
+  }
+
+  for (const g of largeGames ? LARGE_DEMO_GAMES : []) {
+    if (store.game(g.id)) continue;
+    store.createGame({ id: g.id, name: g.name, organizationId: null, coverSvg: coverSvg(g.name, g.hue), currentVersion: g.versions.at(-1) ?? '' });
+    for (const version of g.versions) {
+      // Stored empty: the archive is made on the first request for it (large_games.js).
+      store.addVersion({ gameId: g.id, version, launchExe: DEFAULT_LAUNCH_EXE, makeCurrent: true, archive: Buffer.alloc(0) });
     }
   }
 

@@ -77,7 +77,7 @@ export async function startServer(config, io = {}) {
   });
   handle = (req, env) => app.fetch(req, env);
 
-  const demo = config.seed ? await seedDemo({ auth, store, password: config.demoPassword, gameCount: config.seedGames }) : null;
+  const demo = config.seed ? await seedDemo({ auth, store, password: config.demoPassword, gameCount: config.seedGames, largeGames: config.largeGames }) : null;
 
   let closed = false;
   return {

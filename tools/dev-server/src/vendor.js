@@ -1,14 +1,20 @@
 // Stand-ins for the vendor packages the launcher's Software page downloads: DNP's
 // hot-folder print program (a ZIP holding an MSI package that the launcher's msiexec
 // stand-in understands), DNP's printer-driver archives, and Microsoft's DirectX
-// redistributable. Built in code at start; each is a few hundred bytes.
+// redistributable, and Valve's SteamCMD archive holding the SteamCMD stand-in of sim/bin.
+// Built in code at start; each is a few kilobytes at most.
 
+import fs from 'node:fs';
 import { makeZip } from './zip.js';
 
 export const HOT_FOLDER_ZIP = 'WindowsHotFolderPrint_3.6.37_ReleaseIAM.zip';
 export const HOT_FOLDER_MSI = 'HotFolderPrint-3.6.37-Release-IAM.msi';
 export const HOT_FOLDER_VERSION = '3.6.37';
 export const DIRECTX_REDIST = 'directx_Jun2010_redist.exe';
+export const STEAMCMD_ZIP = 'steamcmd.zip';
+
+/** The SteamCMD stand-in that the launcher's tests use too. */
+const STEAMCMD_STAND_IN = new URL('../../../sim/bin/steamcmd.exe', import.meta.url);
 
 /** A program that notes how it was started, in $QUORIX_DEMO_MARKER or $TMPDIR/<name>.txt. @param {string} name */
 const markerScript = (name) => `#!/bin/sh
@@ -85,6 +91,7 @@ export function vendorFiles() {
     ['DS820_Driver v1.0.0.2-Windows 10.zip', zip, driverZip('DNP DS820A', 'DS820')],
     ['DS-RX1_Driver_for_Windows_11_6.10.25.zip', zip, driverZip('DNP DS-RX1HS', 'DSRX1')],
     ['DS-RX1 Printer Driver 1.13.0.exe', exe, Buffer.from(markerScript('DS-RX1-Setup'))],
+    [STEAMCMD_ZIP, zip, makeZip([{ name: 'steamcmd.exe', data: fs.readFileSync(STEAMCMD_STAND_IN), mode: 0o755 }])],
   ];
   return new Map(files.map(([name, contentType, content]) => [name, { contentType, content }]));
 }

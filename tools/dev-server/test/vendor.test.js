@@ -4,7 +4,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { DIRECTX_REDIST, HOT_FOLDER_MSI, HOT_FOLDER_VERSION, HOT_FOLDER_ZIP } from '../src/vendor.js';
+import { DIRECTX_REDIST, HOT_FOLDER_MSI, HOT_FOLDER_VERSION, HOT_FOLDER_ZIP, STEAMCMD_ZIP } from '../src/vendor.js';
 import { readZip, startTestServer } from './helpers.js';
 
 /** @type {Awaited<ReturnType<typeof startTestServer>>} */
@@ -67,6 +67,14 @@ test('the redistributable unpacks a DXSETUP.exe that notes its run', async () =>
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }
+});
+
+test('the SteamCMD archive holds the executable SteamCMD stand-in of sim/bin', async () => {
+  const { res, body } = await get(STEAMCMD_ZIP);
+  assert.equal(res.status, 200);
+  const entries = readZip(body);
+  assert.deepEqual(entries.map((e) => e.name), ['steamcmd.exe']);
+  assert.deepEqual(entries[0].data, readFileSync(new URL('../../../sim/bin/steamcmd.exe', import.meta.url)));
 });
 
 test('unknown names and paths outside the folder are not found', async () => {

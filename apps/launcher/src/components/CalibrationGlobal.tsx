@@ -1,5 +1,6 @@
 import { Crosshair } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
+import { useTranslation } from 'react-i18next';
 import { useNavigate } from 'react-router-dom';
 import { invokeTolerant, isInLauncher, listen } from '../bridge';
 import { cmd, ev } from '../commands';
@@ -21,6 +22,7 @@ type Buttons = Pick<TrackerRecord, 'index' | 'connected' | 'trigger' | 'grip'>;
  * connected tracker, or Ctrl+Shift+C.
  */
 export function CalibrationGlobal() {
+  const { t } = useTranslation();
   const navigate = useNavigate();
   const requestCalibration = useSessionStore((s) => s.requestCalibration);
   const trackers = useRef<Buttons[]>([]);
@@ -90,7 +92,7 @@ export function CalibrationGlobal() {
     return (
       <div className="banner banner-calibration" role="status">
         <Crosshair size={16} />
-        Calibration dans {countdown}s — relâchez pour annuler
+        {t('calibration.countdown', { seconds: countdown })}
       </div>
     );
   }
@@ -99,8 +101,8 @@ export function CalibrationGlobal() {
       <div className="banner banner-calibration" role="status">
         <Crosshair size={16} />
         <span>
-          Calibration nécessaire : <strong>Gâchette + Grip {HOLD_TO_CALIBRATE_MS / 1000}s</strong> sur le tracker · <kbd>Ctrl + Shift + C</kbd>{' '}
-          au clavier
+          {t('calibration.needed')} <strong>{t('calibration.needed_hold', { seconds: HOLD_TO_CALIBRATE_MS / 1000 })}</strong>{' '}
+          {t('calibration.needed_tracker')} <kbd>Ctrl + Shift + C</kbd> {t('calibration.needed_keyboard')}
         </span>
       </div>
     );

@@ -1,8 +1,11 @@
+import { enErrors } from './en.errors';
+import { enSettings } from './en.settings';
 import { enSignIn } from './en.signIn';
+import { enSoftware } from './en.software';
+import { enTrackers } from './en.trackers';
 import { joinTables, type Shape } from './table';
 
-// The signed-in pages' texts, loaded with the signed-in frame.
-export const enPages = {
+const enPageTexts = {
   library: {
     title: 'My Library',
     offline_mode: 'Offline mode — only installed games are available',
@@ -294,7 +297,8 @@ export const enPages = {
     sort_catalogue: 'Catalogue',
     sort_name: 'Name',
     sort_status: 'Updates, then installed',
-    count: '{{shown}} of {{total}} games',
+    count_one: '{{shown}} of {{total}} games',
+    count_other: '{{shown}} of {{total}} games',
     no_match: 'No game matches this search.',
   },
   library_versions: {
@@ -306,6 +310,13 @@ export const enPages = {
     release_notes: 'Release notes',
   },
 };
+
+/** The signed-in pages' texts, loaded with the signed-in frame; some areas keep theirs in a file of their own. */
+export const enPages = joinTables(
+  joinTables(joinTables(joinTables(enPageTexts, enTrackers), enErrors), enSettings),
+  enSoftware,
+);
+export type EnPageTexts = typeof enPageTexts;
 
 /** Every English text, as one table. */
 export const en = joinTables(enSignIn, enPages);

@@ -1,7 +1,11 @@
-import type { enPages } from './en';
-import type { Shape } from './table';
+import type { EnPageTexts, enPages } from './en';
+import { frErrors } from './fr.errors';
+import { frSettings } from './fr.settings';
+import { frSoftware } from './fr.software';
+import { frTrackers } from './fr.trackers';
+import { joinTables, type Shape } from './table';
 
-export const frPages: Shape<typeof enPages> = {
+const frPageTexts: Shape<EnPageTexts> = {
   library: {
     title: 'Ma Bibliothèque',
     offline_mode: 'Mode hors ligne — seuls les jeux installés sont disponibles',
@@ -293,7 +297,8 @@ export const frPages: Shape<typeof enPages> = {
     sort_catalogue: 'Catalogue',
     sort_name: 'Nom',
     sort_status: 'Mises à jour, puis installés',
-    count: '{{shown}} jeux sur {{total}}',
+    count_one: '{{shown}} jeu sur {{total}}',
+    count_other: '{{shown}} jeux sur {{total}}',
     no_match: 'Aucun jeu ne correspond à cette recherche.',
   },
   library_versions: {
@@ -305,3 +310,9 @@ export const frPages: Shape<typeof enPages> = {
     release_notes: 'Notes de version',
   },
 };
+
+/** The signed-in pages' texts, in the English table's shape. */
+export const frPages: Shape<typeof enPages> = joinTables(
+  joinTables(joinTables(joinTables(frPageTexts, frTrackers), frErrors), frSettings),
+  frSoftware,
+);

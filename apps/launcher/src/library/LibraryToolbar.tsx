@@ -51,7 +51,7 @@ export function LibraryToolbar({ view, onChange, shown, total }: Props) {
         </select>
       </label>
       <span className="library-count muted" aria-live="polite">
-        {t('library_view.count', { shown, total })}
+        {t('library_view.count', { count: shown, shown, total })}
       </span>
     </div>
   );

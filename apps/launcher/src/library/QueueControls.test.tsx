@@ -1,10 +1,13 @@
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { cmd, ev } from '../commands';
 import { cancelOperatorPin, useOperatorGate } from '../kioskLock/operatorGate';
 import { useSessionStore } from '../stores/sessionStore';
 import { installFakeShell } from '../testing/fakeShell';
 import { QUEUE_TEXTS, QueueControls } from './QueueControls';
+import { startTexts } from '../testing/texts';
+
+beforeAll(() => startTexts('fr'));
 
 afterEach(() => {
   cleanup();

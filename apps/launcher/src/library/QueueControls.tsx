@@ -2,13 +2,13 @@ import { ChevronsUp, X } from 'lucide-react';
 import { useEffect, useState, type MouseEvent } from 'react';
 import { invoke, listen } from '../bridge';
 import { cmd, ev } from '../commands';
+import i18n from '../i18n';
+import { liveTexts } from '../i18n/liveTexts';
 import { requireOperator } from '../kioskLock/operatorGate';
 
-export const QUEUE_TEXTS = {
-  waiting: (position: number) => `En attente (n° ${position})`,
-  toFront: 'Passer en tête',
-  cancel: "Retirer de la file d'attente",
-} as const;
+export const QUEUE_TEXTS = Object.assign(liveTexts('queue', { toFront: 'to_front', cancel: 'cancel' }), {
+  waiting: (position: number) => i18n.t('queue.waiting', { position }),
+});
 
 /** A waiting install's place in the download queue, with the operator's two actions on it. */
 export function QueueControls({ gameId }: { gameId: string }) {

@@ -106,6 +106,8 @@ describe('the version menu from the keyboard', () => {
     fireEvent.click(button);
     const entry = await screen.findByRole('menuitem', { name: /^v1\.2\.0/ });
     expect(entry.getAttribute('aria-describedby')).toBeTruthy();
+    // Named by everything it shows, its notes included, as a voice command names it.
+    expect(screen.getByRole('menuitem', { name: /^v1\.2\.0\s*Faster start\.\s+<img src=x/ })).toBe(entry);
     expect(document.getElementById(entry.getAttribute('aria-describedby')!)?.textContent).toBe(HOSTILE_NOTES);
     expect(screen.getByRole('menuitem', { name: /^v1\.9\.0/ }).getAttribute('aria-describedby')).toBeNull();
     expect(document.querySelector('img, b')).toBeNull();

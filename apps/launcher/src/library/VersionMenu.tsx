@@ -158,11 +158,10 @@ export function VersionMenu({ gameId, localVersion, onChoose }: Props) {
                   tabIndex={-1}
                   className={`version-item${notes ? ' with-notes' : ''}`}
                   aria-current={v === localVersion ? 'true' : undefined}
-                  aria-labelledby={`${ids}-v${i}`}
                   aria-describedby={notes ? `${ids}-n${i}` : undefined}
                   onClick={() => choose(v)}
                 >
-                  <span className="version-line" id={`${ids}-v${i}`}>
+                  <span className="version-line">
                     <span>v{v}</span>
                     {v === list.current && <span className="version-tag">{t('library.version_latest')}</span>}
                     {v === localVersion && <Check size={14} className="version-installed" aria-hidden />}

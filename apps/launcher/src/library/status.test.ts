@@ -30,7 +30,7 @@ const info = (over: Partial<GameInfo> = {}): GameInfo => ({
 interface Machine {
   folder?: boolean;
   info?: GameInfo | null;
-  /** Whether the server's executable (bin/start.sh) is in the folder. */
+  /** Whether the executable (the server's bin/start.sh, or the record's) is in the folder. */
   exe?: boolean;
   failing?: 'check' | 'read' | 'write';
 }
@@ -41,7 +41,8 @@ function machine({ folder = true, info = null, exe = true, failing }: Machine) {
   const commands: StatusCommands = {
     async checkFolderExists(path) {
       if (failing === 'check') throw 'bridge down';
-      return folder && (path === gameFolderPath(ID) || (exe && path === executablePath(ID, 'bin/start.sh')));
+      const programs = ['bin/start.sh', info?.launch_exe].filter((x) => x).map((x) => executablePath(ID, x!));
+      return folder && (path === gameFolderPath(ID) || (exe && programs.includes(path)));
     },
     async readGameInfo(gameId) {
       if (failing === 'read') throw 'bridge down';
@@ -88,8 +89,12 @@ describe('computeStatus', () => {
       { kind: 'installed', launchExe: 'bin/start.sh' }, []],
     ['online, a folder left by a failed install: installable, nothing written', { info: null, exe: false }, manifest('1.10.0'), game,
       { kind: 'not_installed' }, []],
-    ['record without name, executable missing: not rewritten', { info: info({ name: '' }), exe: false }, manifest('1.10.0'), game,
-      { kind: 'update_available', localVersion: '1.2.0', launchExe: 'bin/start.sh' }, []],
+    ['record without name, executable missing: not rewritten, and installable again', { info: info({ name: '' }), exe: false }, manifest('1.10.0'), game,
+      { kind: 'not_installed' }, []],
+    ['online, a whole record whose executable is gone: installable again', { info: info(), exe: false }, manifest('1.2.0'), game,
+      { kind: 'not_installed' }, []],
+    ['offline, a record whose executable is gone: not playable until the server is back', { info: info(), exe: false }, null, game,
+      { kind: 'needs_sync', localVersion: '1.2.0' }, []],
     ['folder check fails', { info: info(), failing: 'check' }, manifest('1.10.0'), game, { kind: 'not_installed' }, []],
     ['record read fails', { info: info(), failing: 'read' }, manifest('1.10.0'), game, { kind: 'not_installed' }, []],
     ['a failed repair changes nothing', { info: null, failing: 'write' }, manifest('1.10.0'), game,

@@ -68,10 +68,11 @@ export async function computeStatus(
   }
 
   const known = localVersion === undefined ? {} : { localVersion };
-  if (launchExe !== '') {
-    return { kind: isUpdate(localVersion, manifest) ? 'update_available' : 'installed', ...known, launchExe };
-  }
-  return { kind: 'needs_sync', ...known };
+  if (launchExe === '') return { kind: 'needs_sync', ...known };
+  // A record whose program is gone cannot be played: online it installs again, offline it waits for the server.
+  const playable = await commands.checkFolderExists(executablePath(gameId, launchExe)).catch(() => false);
+  if (!playable) return manifest ? { kind: 'not_installed' } : { kind: 'needs_sync', ...known };
+  return { kind: isUpdate(localVersion, manifest) ? 'update_available' : 'installed', ...known, launchExe };
 }
 
 /**

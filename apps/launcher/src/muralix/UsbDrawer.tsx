@@ -13,7 +13,7 @@ export function UsbDrawer({ page }: { page: MuralixContent }) {
     page.category === STICKERS && page.importFilter !== '' ? page.importFilter : t(`muralix.folders.${page.category}`);
 
   return (
-    <aside className="muralix-drawer" role="dialog" aria-label={t(importing ? 'muralix.import_drawer_title' : 'muralix.export_drawer_title')}>
+    <div className="muralix-drawer" role="dialog" aria-label={t(importing ? 'muralix.import_drawer_title' : 'muralix.export_drawer_title')}>
       <header className="muralix-drawer-head">
         <h2>{t(importing ? 'muralix.import_drawer_title' : 'muralix.export_drawer_title')}</h2>
         <button type="button" className="btn btn-small btn-ghost" aria-label={t('muralix.close')} title={t('muralix.close')} onClick={page.closeDrawer}>
@@ -93,6 +93,6 @@ export function UsbDrawer({ page }: { page: MuralixContent }) {
           </footer>
         </>
       )}
-    </aside>
+    </div>
   );
 }

@@ -1,7 +1,10 @@
-import { describe, expect, it } from 'vitest';
+import { beforeAll, describe, expect, it } from 'vitest';
 import { formatSize } from './format';
 import type { CategoryKey, ContentItem } from './types';
 import { allOrNone, deleteSelected, loadFilters, loadView, renameTarget, toggled } from './views';
+import { startTexts } from '../testing/texts';
+
+beforeAll(() => startTexts('fr'));
 
 const item = (name: string, dir = '/lib'): ContentItem => ({ name, path: `${dir}/${name}`, size: 1, is_default: false });
 

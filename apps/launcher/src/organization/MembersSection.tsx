@@ -12,13 +12,15 @@ import { alertFailure } from './useOrganizationEdits';
 interface Props {
   members: readonly Member[];
   loading: boolean;
+  /** The list could not be loaded (offline, or the server failed): nothing is known of it. */
+  unavailable: boolean;
   permissions: Permissions;
   userId: string | undefined;
   reload(): Promise<unknown>;
 }
 
 /** The members in the server's order, with the owner's role menus and removals. */
-export function MembersSection({ members, loading, permissions, userId, reload }: Props) {
+export function MembersSection({ members, loading, unavailable, permissions, userId, reload }: Props) {
   const { t } = useTranslation();
   const [roleMenuFor, setRoleMenuFor] = useState<string | null>(null);
   // The target outlives the dialog's closing so that its title keeps the name while it fades.
@@ -48,6 +50,16 @@ export function MembersSection({ members, loading, permissions, userId, reload }
     await reload();
     setKickOpen(false);
   };
+
+  if (unavailable) {
+    return (
+      <Section icon={<Users size={16} />} title={t('organization.members.title')}>
+        <p className="muted" role="status">
+          {t('offline.members_unavailable')}
+        </p>
+      </Section>
+    );
+  }
 
   const count = (
     <span className="member-count" data-testid="member-count">

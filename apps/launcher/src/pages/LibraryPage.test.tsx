@@ -124,7 +124,7 @@ describe('Library page', () => {
     await within(card).findByRole('button', { name: 'Play' });
     // The running-programs poll (every 2 s) may fall in between on a slow machine.
     const afterDone = machine.calls.slice(before).map(([name]) => name).filter((name) => name !== cmd.running_programs);
-    expect(afterDone).toEqual([cmd.muralix_init_defaults, cmd.check_folder_exists, cmd.read_game_info]);
+    expect(afterDone).toEqual([cmd.muralix_init_defaults, cmd.check_folder_exists, cmd.read_game_info, cmd.check_folder_exists]);
     expect(machine.calls[before]?.[1]).toEqual({ gameId: 'muralix' });
   });
 

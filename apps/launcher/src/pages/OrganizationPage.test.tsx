@@ -19,13 +19,13 @@ beforeAll(async () => {
 
 afterEach(() => {
   cleanup();
-  useSessionStore.setState({ user: null, organization: null });
+  useSessionStore.setState({ user: null, organization: null, isOffline: false });
 });
 
-/** Signed in as `userId`; the server lists `members` and answers a rename with `renameAnswer`. */
+/** Signed in as `userId`; the server lists `members` (is out of reach for null) and answers a rename with `renameAnswer`. */
 function open(
   userId: string,
-  members: Member[],
+  members: Member[] | null,
   renameAnswer: object = { success: true, data: { ...organization, name: 'Renamed' } },
   current: typeof organization | null = organization,
 ) {
@@ -34,6 +34,7 @@ function open(
   vi.spyOn(globalThis, 'fetch').mockImplementation(async (input, init) => {
     const url = String(input);
     sent.push([init?.method ?? 'GET', url]);
+    if (members === null) throw new TypeError('Failed to fetch');
     const body = url === `${API}/api/user/organization/members` ? { success: true, data: members } : renameAnswer;
     return new Response(JSON.stringify(body));
   });
@@ -108,5 +109,13 @@ describe('Organization page', () => {
     await screen.findByText('Laser Arena');
     expect(sent.filter(([method]) => method !== 'GET')).toEqual([['POST', `${API}/api/user/organization/switch`]]);
     expect(useSessionStore.getState().organization?.id).toBe('org-1');
+  });
+
+  it('says offline that the members cannot be shown, instead of an empty organization', async () => {
+    useSessionStore.setState({ isOffline: true });
+    open('olga', null);
+    expect(await screen.findByText(en.offline.members_unavailable)).toBeTruthy();
+    expect(screen.queryByTestId('member-count')).toBeNull();
+    expect(screen.queryByText(en.organization.members.empty)).toBeNull();
   });
 });

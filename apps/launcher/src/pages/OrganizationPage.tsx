@@ -12,6 +12,7 @@ function OrganizationView({ organization }: { organization: Organization }) {
   const { t } = useTranslation();
   const [switchOpen, setSwitchOpen] = useState(false);
   const { list, members, userId, permissions } = useMembers(organization.id);
+  const offline = useSessionStore((s) => s.isOffline);
 
   return (
     <div className="page-stack">
@@ -20,7 +21,14 @@ function OrganizationView({ organization }: { organization: Organization }) {
         <p className="muted">{t('organization.subtitle')}</p>
       </header>
       <IdentitySection organization={organization} permissions={permissions} onSwitch={() => setSwitchOpen(true)} />
-      <MembersSection members={members} loading={list.isFetching} permissions={permissions} userId={userId} reload={list.refetch} />
+      <MembersSection
+        members={members}
+        loading={list.isFetching}
+        unavailable={!list.data && (offline || list.isError)}
+        permissions={permissions}
+        userId={userId}
+        reload={list.refetch}
+      />
       <SwitchOrganizationDialog
         open={switchOpen}
         organization={organization}

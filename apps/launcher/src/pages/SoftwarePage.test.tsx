@@ -83,7 +83,7 @@ describe('Software page', () => {
         fireEvent.click(install);
         fireEvent.click(install);
       });
-      await card('SteamVR').findByRole('button', { name: 'Annuler' });
+      await card('SteamVR').findByRole('button', { name: 'Cancel' });
       expect(shell.calls.filter(([name]) => name === cmd.install_via_steamcmd)).toEqual([
         [
           cmd.install_via_steamcmd,
@@ -127,7 +127,7 @@ describe('Software page', () => {
       fireEvent.click(await card('SteamVR').findByRole('button', { name: 'Install' }));
       await card('SteamVR').findByText('Installation déjà en cours pour steamvr');
       expect(card('SteamVR').queryByRole('alert')).toBeNull();
-      expect(card('SteamVR').getByRole('button', { name: 'Annuler' })).toBeTruthy();
+      expect(card('SteamVR').getByRole('button', { name: 'Cancel' })).toBeTruthy();
 
       fireEvent.click(await card('DNP Hot Folder').findByRole('button', { name: 'Update' }));
       const error = await card('DNP Hot Folder').findByRole('alert');

@@ -1,21 +1,27 @@
-import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import i18n from 'i18next';
 import { Profiler } from 'react';
 import { initReactI18next } from 'react-i18next';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { cmd, ev, type EventName } from '../commands';
 import { en } from '../i18n/en';
+import { frPages } from '../i18n/fr';
 import { installFakeShell } from '../testing/fakeShell';
 import { useSessionStore } from '../stores/sessionStore';
 import { trackerRecord } from '../trackers/testRecords';
 import TrackersPage from './TrackersPage';
 
 beforeAll(async () => {
-  await i18n.use(initReactI18next).init({ lng: 'en', resources: { en: { translation: en } } });
+  await i18n.use(initReactI18next).init({
+    lng: 'fr',
+    resources: { en: { translation: en }, fr: { translation: frPages } },
+    interpolation: { escapeValue: false },
+  });
 });
 
-afterEach(() => {
+afterEach(async () => {
   cleanup();
+  await i18n.changeLanguage('fr');
   vi.useRealTimers();
   delete window.quorix;
 });
@@ -52,7 +58,7 @@ describe('Trackers page', () => {
     const { shell, emit } = machine({ check_steamvr_running: () => up, start_steamvr: () => new Promise(() => undefined) });
     render(<TrackersPage />);
     await act(() => vi.advanceTimersByTimeAsync(0));
-    fireEvent.click(screen.getByRole('button', { name: 'Start SteamVR' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Démarrer SteamVR' }));
     expect(shell.called(cmd.start_steamvr)).toBe(1);
     for (const label of ['Vérification', 'Lancement', 'Démarrage vrserver', 'Prêt']) expect(screen.getByText(label)).toBeTruthy();
 
@@ -60,7 +66,7 @@ describe('Trackers page', () => {
     await act(() => vi.advanceTimersByTimeAsync(3000));
     expect(shell.called(cmd.check_steamvr_running)).toBeGreaterThanOrEqual(2);
     expect(screen.getByText('Démarrage vrserver').closest('li')?.getAttribute('aria-current')).toBe('step');
-    expect(screen.queryByRole('button', { name: 'Start SteamVR' })).toBeNull();
+    expect(screen.queryByRole('button', { name: 'Démarrer SteamVR' })).toBeNull();
 
     up = true;
     const streams = shell.called(cmd.start_tracker_stream);
@@ -73,10 +79,10 @@ describe('Trackers page', () => {
   it('shows a failed start in the panel', async () => {
     const { emit } = machine({ check_steamvr_running: () => false, start_steamvr: () => Promise.reject('SteamVR introuvable') });
     render(<TrackersPage />);
-    fireEvent.click(await screen.findByRole('button', { name: 'Start SteamVR' }));
+    fireEvent.click(await screen.findByRole('button', { name: 'Démarrer SteamVR' }));
     emit(ev.steamvr_startup, { status: 'error', message: "SteamVR introuvable. Installez-le depuis l'onglet Logiciels." });
     expect(await screen.findByText("SteamVR introuvable. Installez-le depuis l'onglet Logiciels.")).toBeTruthy();
-    expect(screen.getByRole('button', { name: 'Start SteamVR' })).toBeTruthy();
+    expect(screen.getByRole('button', { name: 'Démarrer SteamVR' })).toBeTruthy();
   });
 
   it('draws a burst of tracker updates once', async () => {
@@ -357,6 +363,24 @@ describe('Trackers page', () => {
       fireEvent.click(await screen.findByRole('button', { name: 'Haut' }));
       expect((await screen.findByTestId('tip-offset')).textContent).toBe('0 / 0 / 5 cm');
       expect(argsOf(shell, cmd.nudge_tip_offset)).toEqual([{ dx: 0, dy: 0, dz: 0.01 }]);
+    });
+    it.each<[string, string, string, string]>([
+      ['fr', 'Contrôle souris', 'Tracker actif', 'LHR-5 — Main droite'],
+      ['en', 'Mouse control', 'Active tracker', 'LHR-5 — Right hand'],
+    ])('in %s, names the card %s and its tracker choice %s by role name: %s', async (language, card, label, option) => {
+      await i18n.changeLanguage(language);
+      const right = 'TrackerRole_Handed,TrackedControllerRole_RightHand';
+      const { emit } = machine({
+        load_calibration: () => true,
+        get_mouse_control_state: () => ({ ...calibratedState, tracker_index: 5 }),
+        get_available_tracker_roles: () => [{ key: right, label: 'Main droite' }],
+      });
+      render(<TrackersPage />);
+      emit(ev.trackers_update, [trackerRecord({ index: 5, serial: 'LHR-5', role: right })]);
+      const region = await screen.findByRole('region', { name: card });
+      const choice = within(region).getByRole('combobox', { name: label }) as HTMLSelectElement;
+      expect(choice.selectedOptions[0]?.textContent).toBe(option);
+      expect(region.textContent).not.toContain('TrackerRole_');
     });
   });
 });

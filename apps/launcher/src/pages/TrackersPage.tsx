@@ -21,24 +21,26 @@ import { connectedSerials, type SteamVrStatus } from '../trackers/view';
 import '../trackers/trackers.css';
 
 function StatusBadge({ status }: { status: SteamVrStatus }) {
-  if (status === 'running') return <span className="badge badge-current">SteamVR actif</span>;
+  const { t } = useTranslation();
+  if (status === 'running') return <span className="badge badge-current">{t('trackers.badge_running')}</span>;
   if (status === 'starting')
     return (
       <span className="badge">
-        <Loader2 size={12} className="spin" /> Démarrage
+        <Loader2 size={12} className="spin" /> {t('trackers.badge_starting')}
       </span>
     );
-  return <span className="badge badge-off">SteamVR arrêté</span>;
+  return <span className="badge badge-off">{t('trackers.badge_stopped')}</span>;
 }
 
 function StreamError({ feed, onRetry }: { feed: LiveFeed; onRetry(): void }) {
+  const { t } = useTranslation();
   const error = useLive(feed, (s) => s.error);
   return (
     <section className="card trackers-panel" role="alert">
-      <h2>Impossible de se connecter à SteamVR</h2>
+      <h2>{t('trackers.connect_failed')}</h2>
       <p className="muted">{error}</p>
       <button type="button" className="btn btn-primary" onClick={onRetry}>
-        Réessayer
+        {t('trackers.retry')}
       </button>
     </section>
   );
@@ -72,7 +74,7 @@ export default function TrackersPage() {
   const failed = useLive(feed, (s) => s.error !== null);
 
   const running = () => {
-    if (loading) return <p className="muted trackers-connecting">Connexion à SteamVR…</p>;
+    if (loading) return <p className="muted trackers-connecting">{t('trackers.connecting')}</p>;
     if (failed) return <StreamError feed={feed} onRetry={() => void retry()} />;
     if (calibration.state.open) return null;
     return (
@@ -84,7 +86,7 @@ export default function TrackersPage() {
             onCalibrate={(tracker) => void openCalibration(tracker)}
             onClear={mouse.clear}
           />
-          <MouseControlCard feed={feed} mouse={mouse} />
+          <MouseControlCard feed={feed} mouse={mouse} roles={roles} />
         </div>
         <BaseList feed={feed} />
         <TrackerList
@@ -103,7 +105,7 @@ export default function TrackersPage() {
         <h1>{t('trackers.title')}</h1>
         <StatusBadge status={steamvr.status} />
         {steamvr.status === 'running' && (
-          <button type="button" className="btn btn-small btn-icon" title="Redémarrer SteamVR" aria-label="Redémarrer SteamVR" onClick={steamvr.restart}>
+          <button type="button" className="btn btn-small btn-icon" title={t('trackers.restart')} aria-label={t('trackers.restart')} onClick={steamvr.restart}>
             <RotateCw size={14} />
           </button>
         )}

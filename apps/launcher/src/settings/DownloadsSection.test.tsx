@@ -1,8 +1,11 @@
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { cmd } from '../commands';
 import { installFakeShell } from '../testing/fakeShell';
 import { DOWNLOAD_TEXTS, DownloadsSection, wholeNumberIn } from './DownloadsSection';
+import { startTexts } from '../testing/texts';
+
+beforeAll(() => startTexts('fr'));
 
 afterEach(() => {
   cleanup();
@@ -40,19 +43,19 @@ describe('the downloads section', () => {
     ]);
   });
 
-  it.each([
-    ['no download at once', '0', '100', DOWNLOAD_TEXTS.invalidParallel + '0'],
-    ['five at once', '5', '100', DOWNLOAD_TEXTS.invalidParallel + '5'],
-    ['a fraction of a download', '1.5', '100', DOWNLOAD_TEXTS.invalidParallel + '1.5'],
-    ['an emptied limit, which must not read as "no limit"', '1', '', DOWNLOAD_TEXTS.invalidLimit],
-    ['a negative limit', '1', '-1', DOWNLOAD_TEXTS.invalidLimit + '-1'],
-    ['a limit above the bound', '1', '10000001', DOWNLOAD_TEXTS.invalidLimit + '10000001'],
-    ['a limit in exponent form', '1', '1e3', DOWNLOAD_TEXTS.invalidLimit + '1e3'],
+  it.each<[string, string, string, () => string]>([
+    ['no download at once', '0', '100', () => DOWNLOAD_TEXTS.invalidParallel + '0'],
+    ['five at once', '5', '100', () => DOWNLOAD_TEXTS.invalidParallel + '5'],
+    ['a fraction of a download', '1.5', '100', () => DOWNLOAD_TEXTS.invalidParallel + '1.5'],
+    ['an emptied limit, which must not read as "no limit"', '1', '', () => DOWNLOAD_TEXTS.invalidLimit],
+    ['a negative limit', '1', '-1', () => DOWNLOAD_TEXTS.invalidLimit + '-1'],
+    ['a limit above the bound', '1', '10000001', () => DOWNLOAD_TEXTS.invalidLimit + '10000001'],
+    ['a limit in exponent form', '1', '1e3', () => DOWNLOAD_TEXTS.invalidLimit + '1e3'],
   ])('refuses %s without calling the back end', async (_case, parallel, limit, message) => {
     const shell = machine();
     render(<DownloadsSection />);
     await fill(parallel, limit);
-    expect((await screen.findByRole('status')).textContent).toBe(message);
+    expect((await screen.findByRole('status')).textContent).toBe(message());
     expect(shell.called(cmd.set_download_settings)).toBe(0);
   });
 

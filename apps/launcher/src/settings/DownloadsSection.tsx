@@ -1,20 +1,20 @@
 import { Gauge } from 'lucide-react';
 import { useEffect, useState, type FormEvent } from 'react';
-import { invoke } from '../bridge';
+import { errorText, invoke } from '../bridge';
 import { cmd } from '../commands';
 import { Section } from '../components/Section';
+import { liveTexts } from '../i18n/liveTexts';
 
-// French whatever the language, as the page's other texts (texts.ts).
-export const DOWNLOAD_TEXTS = {
-  title: 'Téléchargements',
-  parallel: 'Téléchargements simultanés',
-  limit: 'Débit maximal (Kio/s, 0 = illimité)',
-  save: 'Enregistrer',
-  saved: 'Enregistré',
-  // The back end's own texts for the same refusals.
-  invalidParallel: 'Nombre de téléchargements simultanés invalide (1 à 4) : ',
-  invalidLimit: 'Limite de débit invalide (0 à 10000000 Kio/s) : ',
-} as const;
+// The section's texts, in the page's language at each use; the two refusals are the back end's own words.
+export const DOWNLOAD_TEXTS = liveTexts('downloads', {
+  title: 'title',
+  parallel: 'parallel',
+  limit: 'limit',
+  save: 'save',
+  saved: 'saved',
+  invalidParallel: 'invalid_parallel',
+  invalidLimit: 'invalid_limit',
+});
 
 export const MAX_PARALLEL = 4;
 export const MAX_LIMIT_KIB = 10_000_000;
@@ -51,7 +51,7 @@ export function DownloadsSection() {
     setMessage(null);
     invoke(cmd.set_download_settings, { parallel: parallelValue, limitKibPerSecond: limitValue })
       .then(() => setMessage(DOWNLOAD_TEXTS.saved))
-      .catch((error: unknown) => setMessage(String(error)));
+      .catch((error: unknown) => setMessage(errorText(error)));
   };
 
   return (

@@ -1,9 +1,12 @@
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { cmd } from '../commands';
 import { useSessionStore } from '../stores/sessionStore';
 import { installFakeShell } from '../testing/fakeShell';
 import { StartupSection } from './StartupSection';
+import { startTexts } from '../testing/texts';
+
+beforeAll(() => startTexts('fr'));
 
 afterEach(() => {
   cleanup();

@@ -1,11 +1,11 @@
 import { cmd } from '../commands';
 import { useSessionStore } from '../stores/sessionStore';
 
-/** One start-up option: its switch texts and the commands that read and write its flag. */
+/** One start-up option: its switch's texts and the commands that read and write its flag. */
 export interface StartupOption {
   id: string;
-  label: string;
-  description: string;
+  /** Its switch's label and description: `startup_options.<texts>.label` and `.description`. */
+  texts: string;
   get:
     | typeof cmd.get_windows_startup
     | typeof cmd.get_kiosk_on_startup
@@ -29,16 +29,14 @@ export interface StartupOption {
 export const STARTUP_OPTIONS: readonly StartupOption[] = [
   {
     id: 'windows',
-    label: 'Lancer avec Windows',
-    description: "Démarre automatiquement l'application au démarrage de Windows.",
+    texts: 'windows',
     get: cmd.get_windows_startup,
     set: cmd.set_windows_startup,
     initial: false,
   },
   {
     id: 'kiosk',
-    label: 'Mode kiosk au démarrage',
-    description: 'Active automatiquement le mode kiosk à chaque lancement.',
+    texts: 'kiosk',
     get: cmd.get_kiosk_on_startup,
     set: cmd.set_kiosk_on_startup,
     initial: false,
@@ -46,32 +44,28 @@ export const STARTUP_OPTIONS: readonly StartupOption[] = [
   },
   {
     id: 'steamvr',
-    label: 'Lancer SteamVR au démarrage',
-    description: 'Démarre SteamVR automatiquement au lancement du launcher pour activer les trackers.',
+    texts: 'steamvr',
     get: cmd.get_steamvr_on_startup,
     set: cmd.set_steamvr_on_startup,
     initial: true,
   },
   {
     id: 'steamvr-hidden',
-    label: 'Lancer SteamVR caché',
-    description: 'Masque la fenêtre SteamVR (statut). SteamVR tourne en arrière-plan, sans interface visible — idéal en mode kiosk.',
+    texts: 'steamvr_hidden',
     get: cmd.steamvr_hidden_on_startup,
     set: cmd.set_steamvr_hidden_on_startup,
     initial: false,
   },
   {
     id: 'dnp-hot-folder',
-    label: 'Lancer DNP Hot Folder au demarrage',
-    description: 'Demarre DNP Hot Folder automatiquement au lancement du launcher pour les impressions.',
+    texts: 'dnp_hot_folder',
     get: cmd.get_dnp_hot_folder_on_startup,
     set: cmd.set_dnp_hot_folder_on_startup,
     initial: true,
   },
   {
     id: 'mouse-control',
-    label: 'Activer le contrôle souris au démarrage',
-    description: "Active automatiquement le contrôle souris dès qu'un tracker connecté et une calibration d'écran sont disponibles.",
+    texts: 'mouse_control',
     get: cmd.get_mouse_control_on_startup,
     set: cmd.set_mouse_control_on_startup,
     initial: false,

@@ -1,32 +1,34 @@
-// The Settings page's own texts, in French whatever the language: only the titles and
-// labels of the translation table follow the language.
+import i18n from 'i18next';
+import { liveTexts } from '../i18n/liveTexts';
 
-export const TEXTS = {
-  edit: 'Modifier',
-  save: 'Enregistrer',
-  cancel: 'Annuler',
-  renameFailed: "Erreur lors de la modification du nom de l'organisation",
-  regenerateFailed: 'Erreur lors de la régénération du code',
-  updates: 'Mises à jour',
-  upToDate: 'À jour',
-  available: (version: string) => `v${version} disponible`,
-  install: 'Installer',
-  check: 'Vérifier',
-  checking: 'Vérification…',
-  startup: 'Démarrage',
-  currentSession: 'Session en cours',
-  kioskMode: 'Mode kiosk',
-  kioskModeDescription: 'Plein écran, navigation bloquée. Quitter avec Ctrl+Shift+K.',
-  signOut: 'Se déconnecter',
-  signOutOffline: 'Impossible de se déconnecter en mode hors ligne',
-} as const;
+// The Settings page's own texts, in the page's language at each use.
+
+export const TEXTS = Object.assign(
+  liveTexts('settings_texts', {
+    edit: 'edit',
+    save: 'save',
+    cancel: 'cancel',
+    renameFailed: 'rename_failed',
+    regenerateFailed: 'regenerate_failed',
+    updates: 'updates',
+    upToDate: 'up_to_date',
+    install: 'install',
+    check: 'check',
+    checking: 'checking',
+    startup: 'startup',
+    currentSession: 'current_session',
+    kioskMode: 'kiosk_mode',
+    kioskModeDescription: 'kiosk_mode_description',
+    signOut: 'sign_out',
+    signOutOffline: 'sign_out_offline',
+  }),
+  { available: (version: string) => i18n.t('settings_texts.available', { version }) },
+);
 
 /** The update status line, by priority. */
-export const UPDATE_STATUS = {
-  error: (message: string) => `Erreur : ${message}`,
-  downloading: (progress: number) => `Téléchargement en cours… ${progress}%`,
-  checking: "Recherche d'une nouvelle version…",
-  ready: (version: string) => `Version ${version} prête à installer. L'app redémarrera après l'installation.`,
-  lastChecked: (time: string) => `Dernière vérification : ${time}`,
-  idle: "Vérifie en ligne s'il existe une nouvelle version du launcher.",
-} as const;
+export const UPDATE_STATUS = Object.assign(liveTexts('update_status', { checking: 'checking', idle: 'idle' }), {
+  error: (message: string) => i18n.t('update_status.error', { message }),
+  downloading: (progress: number) => i18n.t('update_status.downloading', { progress }),
+  ready: (version: string) => i18n.t('update_status.ready', { version }),
+  lastChecked: (time: string) => i18n.t('update_status.last_checked', { time }),
+});

@@ -1,5 +1,8 @@
-import { describe, expect, it } from 'vitest';
+import { beforeAll, describe, expect, it } from 'vitest';
 import { updateStatusLine, versionBadge, type UpdateView } from './updateStatus';
+import { startTexts } from '../testing/texts';
+
+beforeAll(() => startTexts('fr'));
 
 const idle: UpdateView = {
   available: false,

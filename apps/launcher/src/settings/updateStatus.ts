@@ -1,3 +1,4 @@
+import i18n from 'i18next';
 import type { UpdateState } from '../stores/updateStore';
 import { TEXTS, UPDATE_STATUS } from './texts';
 
@@ -14,7 +15,7 @@ export function updateStatusLine(u: UpdateView): string {
   if (u.checking) return UPDATE_STATUS.checking;
   if (u.available) return UPDATE_STATUS.ready(u.version ?? '');
   if (u.lastCheckedAt) {
-    return UPDATE_STATUS.lastChecked(u.lastCheckedAt.toLocaleTimeString('fr-FR', { hour: '2-digit', minute: '2-digit' }));
+    return UPDATE_STATUS.lastChecked(u.lastCheckedAt.toLocaleTimeString(i18n.language === 'en' ? 'en-GB' : 'fr-FR', { hour: '2-digit', minute: '2-digit' }));
   }
   return UPDATE_STATUS.idle;
 }

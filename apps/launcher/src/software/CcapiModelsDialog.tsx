@@ -1,18 +1,13 @@
 import { useEffect, useRef, useState } from 'react';
 import { createPortal } from 'react-dom';
+import { useTranslation } from 'react-i18next';
 import { invoke } from '../bridge';
 import { cmd, type CcapiModel } from '../commands';
 import { useModal } from '../components/useModal';
 import { CAMERA } from './texts';
 
-const GUIDE_STEPS = [
-  "Installez l'outil d'activation CCAPI de Canon sur ce PC.",
-  "Reliez l'appareil photo au PC par USB et allumez-le.",
-  "Lancez l'outil et choisissez l'appareil dans la liste.",
-  "Activez CCAPI, puis attendez la confirmation de l'outil.",
-  "Débranchez le câble et connectez l'appareil au même réseau Wi-Fi que ce PC.",
-  "Dans le menu Wi-Fi de l'appareil, activez la connexion à un smartphone ou à un ordinateur (CCAPI).",
-];
+/** The activation guide's steps: `camera.models.step_1` to `step_6`. */
+const GUIDE_STEPS = [1, 2, 3, 4, 5, 6].map((n) => `step_${n}`);
 
 interface Props {
   open: boolean;
@@ -22,6 +17,7 @@ interface Props {
 
 /** The cameras that work over Wi-Fi, by family, and how to turn the feature on. */
 export function CcapiModelsDialog({ open, onClose, onDownload }: Props) {
+  const { t } = useTranslation();
   const box = useRef<HTMLDivElement>(null);
   const [models, setModels] = useState<CcapiModel[]>([]);
   useModal(open, box, { onEscape: onClose, onEnter: onClose }, false);
@@ -58,7 +54,7 @@ export function CcapiModelsDialog({ open, onClose, onDownload }: Props) {
         <h3>{CAMERA.models.guideTitle}</h3>
         <ol className="sw-guide">
           {GUIDE_STEPS.map((step) => (
-            <li key={step}>{step}</li>
+            <li key={step}>{t(`camera.models.${step}`)}</li>
           ))}
         </ol>
         <div className="dialog-actions">

@@ -3,7 +3,7 @@ import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { errorText, invoke } from '../bridge';
 import { cmd } from '../commands';
-import { NO_RESULT } from './texts';
+import { DIAGNOSTIC } from './texts';
 
 interface Names {
   software: string[];
@@ -15,7 +15,7 @@ function NameList({ title, names }: { title: string; names: string[] }) {
     <div className="sw-diag-list" aria-label={title} role="region">
       <h3>{`${title} (${names.length})`}</h3>
       {names.length === 0 ? (
-        <p className="muted">{NO_RESULT}</p>
+        <p className="muted">{DIAGNOSTIC.noResult}</p>
       ) : (
         <ul>
           {names.map((n, i) => (

@@ -2,6 +2,7 @@ import { Download, ExternalLink, RotateCcw, Trash2, X } from 'lucide-react';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { ConfirmDialog } from '../components/ConfirmDialog';
+import { backEndErrorText } from '../i18n/backEndErrors';
 import { STEAMVR_ID } from './catalogue';
 import { DnpDriversRow } from './DnpDriversRow';
 import { openPath } from './status';
@@ -103,7 +104,7 @@ export function SoftwareCard({ entry, status, dnp, logLines, startup, resetting,
       {status?.kind === 'installing' && progress === undefined && message && <p className="sw-message">{message}</p>}
       {status?.kind === 'error' && (
         <p className="sw-error" role="alert">
-          {status.error}
+          {backEndErrorText(status.error)}
         </p>
       )}
 

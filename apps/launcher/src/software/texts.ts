@@ -1,86 +1,89 @@
-// Texts of the Software page that are the same in every language, word for word.
+import i18n from 'i18next';
+import { liveTexts } from '../i18n/liveTexts';
 
-export const BADGE = {
-  checking: 'Vérification…',
-  installed: 'Installé',
-  update: 'Update disponible',
-  notInstalled: 'Non installé',
-  installing: 'Installation…',
-  uninstalling: 'Désinstallation…',
-  error: 'Erreur',
-};
+// Texts of the Software page, in the page's language at each use.
 
-export const CARD = {
-  cancel: 'Annuler',
-  cancelTitle: "Annuler l'installation en cours",
-  update: 'Update',
-  reset: 'Reset config',
-  resetting: 'Reset…',
-  resetTitle: 'Réinitialise steamvr.vrsettings + chaperone, kill SteamVR et le relance avec la config null driver',
-  startupLabel: 'Demarrer avec Quorix',
-  startupDescription: 'Lance automatiquement ce logiciel au demarrage du launcher.',
-  downloading: 'Téléchargement…',
-};
+export const BADGE = liveTexts('software_texts.badge', {
+  checking: 'checking',
+  installed: 'installed',
+  update: 'update',
+  notInstalled: 'not_installed',
+  installing: 'installing',
+  uninstalling: 'uninstalling',
+  error: 'error',
+});
 
-export const DNP_ROW = {
-  title: 'Drivers imprimantes DNP',
-  hint: 'Pre-installe QW410, DS620A, DS820A et DS-RX1HS pour branchement USB automatique.',
-  running: 'Installation...',
-  reinstall: 'Reinstaller',
-  install: 'Installer',
-};
+export const CARD = liveTexts('software_texts.card', {
+  cancel: 'cancel',
+  cancelTitle: 'cancel_title',
+  update: 'update',
+  reset: 'reset',
+  resetting: 'resetting',
+  resetTitle: 'reset_title',
+  startupLabel: 'startup_label',
+  startupDescription: 'startup_description',
+  downloading: 'downloading',
+});
 
-export const STEAMCMD_LOG = {
-  header: (count: number) => `Log SteamCMD (${count} lignes)`,
-  copy: 'Copier',
-  copyTitle: 'Copier toutes les lignes',
-  note: 'Note : SteamCMD bufferise sa sortie en bloc (CRT Windows) — les lignes apparaissent souvent en paquets, pas en streaming.',
-  waiting: 'En attente de sortie SteamCMD…',
-};
+export const DNP_ROW = liveTexts('software_texts.dnp', {
+  title: 'title',
+  hint: 'hint',
+  running: 'running',
+  reinstall: 'reinstall',
+  install: 'install',
+});
 
-export const NO_RESULT = 'Aucun résultat';
+export const STEAMCMD_LOG = Object.assign(
+  liveTexts('software_texts.steamcmd_log', { copy: 'copy', copyTitle: 'copy_title', note: 'note', waiting: 'waiting' }),
+  { header: (count: number) => i18n.t('software_texts.steamcmd_log.header', { count }) },
+);
 
-export const CAMERA = {
-  title: 'Connexion appareil photo Canon',
-  subtitle: 'Récupération automatique des photos via Canon EDSDK.',
-  status: {
-    connected: 'Connectée',
-    waiting: 'En attente',
-    starting: 'Démarrage…',
-    error: 'Erreur',
-    session_ended: 'Déconnectée',
-    idle: 'Arrêté',
+export const DIAGNOSTIC = liveTexts('software_texts', { noResult: 'no_result' });
+
+export const CAMERA = Object.assign(
+  liveTexts('camera', {
+    title: 'title',
+    subtitle: 'subtitle',
+    noFolder: 'no_folder',
+    choose: 'choose',
+    pickerTitle: 'picker_title',
+    unknownError: 'unknown_error',
+    supports: 'supports',
+    activateOnce: 'activate_once',
+    activateNow: 'activate_now',
+    preinstalled: 'preinstalled',
+    tutorial: 'tutorial',
+    notCompatible: 'not_compatible',
+    unknownModel: 'unknown_model',
+    compatibleModels: 'compatible_models',
+    toolLaunched: 'tool_launched',
+    toolMissing: 'tool_missing',
+    lastPhoto: 'last_photo',
+  }),
+  {
+    status: liveTexts('camera.status', {
+      connected: 'connected',
+      waiting: 'waiting',
+      starting: 'starting',
+      error: 'error',
+      session_ended: 'session_ended',
+      idle: 'idle',
+    }),
+    wifi: liveTexts('camera.wifi', {
+      discovering: 'discovering',
+      suspended: 'suspended',
+      connected: 'connected',
+      unknownError: 'unknown_error',
+    }),
+    models: liveTexts('camera.models', {
+      title: 'title',
+      note: 'note',
+      activationRequired: 'activation_required',
+      preinstalled: 'preinstalled',
+      guideTitle: 'guide_title',
+      pdf: 'pdf',
+      download: 'download',
+      close: 'close',
+    }),
   },
-  noFolder: '(aucun dossier sélectionné)',
-  choose: 'Choisir',
-  pickerTitle: 'Dossier de destination des photos',
-  unknownError: 'Erreur inconnue',
-  supports: ' supporte le contrôle WiFi via CCAPI.',
-  activateOnce: ' Activez CCAPI une seule fois pour récupérer vos photos sans câble.',
-  activateNow: 'Activer CCAPI maintenant',
-  preinstalled: " CCAPI est préinstallé — activez-le dans le menu Wi-Fi de l'appareil.",
-  tutorial: 'Voir le tutoriel',
-  notCompatible:
-    'Cet appareil ne supporte pas le WiFi via CCAPI. Continuez à utiliser la connexion USB — la récupération automatique des photos fonctionne déjà.',
-  unknownModel: 'Modèle non reconnu dans la liste CCAPI.',
-  compatibleModels: 'Voir les modèles compatibles',
-  toolLaunched: 'Outil lancé : ',
-  toolMissing: 'Outil non trouvé localement — page de téléchargement Canon ouverte dans votre navigateur.',
-  wifi: {
-    discovering: 'Recherche de caméras sur le réseau...',
-    suspended: 'Détection WiFi en pause (caméra USB active)',
-    connected: 'Détectée sur le réseau : ',
-    unknownError: 'Erreur WiFi inconnue',
-  },
-  models: {
-    title: 'Modèles Canon compatibles CCAPI',
-    note: "Le contrôle WiFi via CCAPI n'est disponible que sur ces modèles. Les autres appareils Canon doivent passer par la connexion USB.",
-    activationRequired: 'Activation requise',
-    preinstalled: 'Préinstallé',
-    guideTitle: 'Comment activer CCAPI',
-    pdf: 'Ouvrir le guide officiel (PDF)',
-    download: "Télécharger l'outil sur le site Canon",
-    close: 'Fermer',
-  },
-  lastPhoto: 'Dernière photo : ',
-};
+);

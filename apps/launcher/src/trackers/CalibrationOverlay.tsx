@@ -1,6 +1,7 @@
 import { Check } from 'lucide-react';
 import { useEffect, useRef } from 'react';
 import { createPortal } from 'react-dom';
+import { useTranslation } from 'react-i18next';
 import { useModal } from '../components/useModal';
 import { useLive, type LiveFeed } from './liveFeed';
 import { CALIBRATION_STEPS, type Calibration } from './useCalibration';
@@ -22,6 +23,7 @@ function useTrackerPress(feed: LiveFeed, active: boolean, onPress: () => void) {
 
 /** The full-screen calibration of each monitor, then the check of the result. */
 export function CalibrationOverlay({ feed, calibration }: { feed: LiveFeed; calibration: Calibration }) {
+  const { t: tr } = useTranslation();
   const { state } = calibration;
   const box = useRef<HTMLDivElement>(null);
   useModal(state.open, box, { onEscape: calibration.close, onEnter: () => undefined }, false);
@@ -32,28 +34,28 @@ export function CalibrationOverlay({ feed, calibration }: { feed: LiveFeed; cali
   const monitor = state.monitors[state.monitor];
   const last = state.monitor + 1 >= count;
   return createPortal(
-    <div ref={box} className="calibration-overlay" role="dialog" aria-modal="true" aria-label="Calibration de l'écran" tabIndex={-1}>
-      {count > 1 && monitor && <p className="calibration-monitor">{monitorLabel(monitor, state.monitor, count)}</p>}
+    <div ref={box} className="calibration-overlay" role="dialog" aria-modal="true" aria-label={tr('calibration.title')} tabIndex={-1}>
+      {count > 1 && monitor && <p className="calibration-monitor">{monitorLabel(monitor, state.monitor, count, tr)}</p>}
       {state.validating ? (
         <div className="calibration-panel">
-          <h2>Calibration enregistrée — testez-la maintenant</h2>
-          <p>Le contrôle souris est actif. Cliquez sur Valider avec le tracker pour confirmer.</p>
+          <h2>{tr('calibration.saved_title')}</h2>
+          <p>{tr('calibration.saved_text')}</p>
           <div className="row">
-            <button type="button" className="btn" title="Si le pointeur ne suit pas bien votre tracker" onClick={() => void calibration.redo()}>
-              Refaire la calibration
+            <button type="button" className="btn" title={tr('calibration.redo_title')} onClick={() => void calibration.redo()}>
+              {tr('calibration.redo')}
             </button>
             {last ? (
-              <button type="button" className="btn btn-primary" title="Le contrôle souris reste actif" onClick={calibration.close}>
-                Valider la calibration
+              <button type="button" className="btn btn-primary" title={tr('calibration.confirm_title')} onClick={calibration.close}>
+                {tr('calibration.confirm')}
               </button>
             ) : (
               <button
                 type="button"
                 className="btn btn-primary"
-                title={`Écran suivant (${state.monitor + 2}/${count})`}
+                title={tr('calibration.next_title', { number: state.monitor + 2, count })}
                 onClick={() => void calibration.validateAndNext()}
               >
-                Valider et passer à l'écran suivant
+                {tr('calibration.confirm_next')}
               </button>
             )}
           </div>
@@ -63,34 +65,29 @@ export function CalibrationOverlay({ feed, calibration }: { feed: LiveFeed; cali
           {CALIBRATION_TARGETS.map((t, i) => {
             const status = i < state.step ? 'done' : i === state.step ? 'active' : 'pending';
             return (
-              <span key={t.label} className={`calibration-target ${status}`} style={{ left: `${t.left}%` }} aria-label={t.label}>
+              <span key={t.key} className={`calibration-target ${status}`} style={{ left: `${t.left}%` }} aria-label={tr(`calibration.targets.${t.key}`)}>
                 {status === 'done' ? <Check size={20} /> : i + 1}
               </span>
             );
           })}
           <div className="calibration-panel">
-            <h2>
-              Calibration de l'écran — Étape {state.step + 1}/{CALIBRATION_STEPS}
-            </h2>
-            <p>{CALIBRATION_TARGETS[state.step]!.label} · Posez le tracker face contre l'écran sur le centre de la cible</p>
+            <h2>{tr('calibration.step', { step: state.step + 1, count: CALIBRATION_STEPS })}</h2>
+            <p>{tr('calibration.place', { target: tr(`calibration.targets.${CALIBRATION_TARGETS[state.step]!.key}`) })}</p>
             <div className="row">
               <button type="button" className="btn btn-primary" disabled={state.busy} onClick={() => void calibration.record()}>
-                {state.step + 1 < CALIBRATION_STEPS ? 'Enregistrer ce point et passer au suivant' : 'Enregistrer et terminer'}
+                {tr(state.step + 1 < CALIBRATION_STEPS ? 'calibration.record' : 'calibration.record_last')}
               </button>
               {count > 1 && (
-                <button type="button" className="btn" title="Ne pas calibrer cet écran" onClick={calibration.nextMonitor}>
-                  {last ? 'Passer (terminer)' : 'Passer cet écran'}
+                <button type="button" className="btn" title={tr('calibration.skip_title')} onClick={calibration.nextMonitor}>
+                  {tr(last ? 'calibration.skip_last' : 'calibration.skip')}
                 </button>
               )}
-              <button type="button" className="btn btn-ghost" title="Annuler (Échap)" onClick={calibration.close}>
-                Annuler
+              <button type="button" className="btn btn-ghost" title={tr('calibration.cancel_title')} onClick={calibration.close}>
+                {tr('calibration.cancel')}
               </button>
             </div>
-            <p className="muted">Vous pouvez aussi appuyer sur n'importe quel bouton du tracker pour enregistrer.</p>
-            <p className="muted">
-              Posez l'un des côtés plats du tracker bien à plat contre l'écran — l'orientation peu importe tant qu'elle reste identique pour les 3
-              points.
-            </p>
+            <p className="muted">{tr('calibration.button_hint')}</p>
+            <p className="muted">{tr('calibration.flat_hint')}</p>
           </div>
         </>
       )}

@@ -1,6 +1,7 @@
 import { Link2, Loader2 } from 'lucide-react';
 import { useRef } from 'react';
 import { createPortal } from 'react-dom';
+import { useTranslation } from 'react-i18next';
 import { useModal } from '../components/useModal';
 import { useLive, type LiveFeed } from './liveFeed';
 import { STEAMVR_RECEIVER, type PairingState } from './usePairing';
@@ -15,26 +16,33 @@ interface Props {
 }
 
 function DirectSteps({ receiver, paired }: { receiver: string; paired: readonly string[] }) {
-  if (paired.length > 0) return <p className="pairing-done" role="status">Tracker appairé ! ({paired.join(', ')})</p>;
+  const { t } = useTranslation();
+  if (paired.length > 0)
+    return (
+      <p className="pairing-done" role="status">
+        {t('pairing.paired', { serials: paired.join(', ') })}
+      </p>
+    );
   return (
     <ol className="pairing-steps">
       <li>
-        Sur le tracker, maintenez le bouton jusqu'à ce que la LED clignote en <strong className="led-blue">bleu</strong>.
+        {t('pairing.hold')} <strong className="led-blue">{t('pairing.blue')}</strong>.
       </li>
-      <li>Le tracker s'appaire et apparaît automatiquement dans la liste.</li>
-      <li className="muted">Récepteur : {receiver} · fenêtre ~2 min</li>
+      <li>{t('pairing.appears')}</li>
+      <li className="muted">{t('pairing.receiver', { receiver })}</li>
     </ol>
   );
 }
 
 function SteamVrSteps() {
+  const { t } = useTranslation();
   return (
     <ol className="pairing-steps">
       <li>
-        Dans SteamVR : menu <strong>☰</strong> → <strong>Appareils</strong> → <strong>Appairer un contrôleur</strong>.
+        {t('pairing.steamvr_menu')} <strong>☰</strong> → <strong>{t('pairing.devices')}</strong> → <strong>{t('pairing.pair_controller')}</strong>.
       </li>
       <li>
-        Sur le tracker, maintenez le bouton jusqu'au clignotement <strong className="led-blue">bleu</strong>.
+        {t('pairing.steamvr_hold')} <strong className="led-blue">{t('pairing.blue')}</strong>.
       </li>
     </ol>
   );
@@ -42,6 +50,7 @@ function SteamVrSteps() {
 
 /** Pairing a new tracker, straight through a free receiver or through SteamVR's window. */
 export function PairingDialog({ state, feed, onOpenSteamVrWindow, onRestart, onClose }: Props) {
+  const { t } = useTranslation();
   const box = useRef<HTMLDivElement>(null);
   useModal(state.open, box, { onEscape: onClose, onEnter: () => undefined }, false);
   const paired = useLive(feed, (s) => newlyPaired(state.before, s.trackers), sameList);
@@ -50,20 +59,20 @@ export function PairingDialog({ state, feed, onOpenSteamVrWindow, onRestart, onC
   const direct = state.receiver !== null && state.receiver !== STEAMVR_RECEIVER;
   return createPortal(
     <div className="dialog-backdrop">
-      <div ref={box} className="dialog pairing-dialog" role="dialog" aria-modal="true" aria-label="Appairage d'un tracker" tabIndex={-1}>
+      <div ref={box} className="dialog pairing-dialog" role="dialog" aria-modal="true" aria-label={t('pairing.title')} tabIndex={-1}>
         <div className="dialog-head">
           <div className="dialog-icon brand">
             <Link2 size={20} />
           </div>
           <div>
-            <h2>Appairage d'un tracker</h2>
-            {direct && <p>Mode appairage activé — aucun clic dans SteamVR.</p>}
-            {state.receiver === STEAMVR_RECEIVER && <p>Appairez depuis la fenêtre SteamVR affichée.</p>}
+            <h2>{t('pairing.title')}</h2>
+            {direct && <p>{t('pairing.direct')}</p>}
+            {state.receiver === STEAMVR_RECEIVER && <p>{t('pairing.through_steamvr')}</p>}
           </div>
         </div>
         {state.busy && state.receiver === null && (
           <p className="muted">
-            <Loader2 size={14} className="spin" /> Activation du mode appairage…
+            <Loader2 size={14} className="spin" /> {t('pairing.activating')}
           </p>
         )}
         {state.error && (
@@ -73,7 +82,7 @@ export function PairingDialog({ state, feed, onOpenSteamVrWindow, onRestart, onC
             </p>
             {state.receiver === null && (
               <button type="button" className="btn" onClick={onOpenSteamVrWindow}>
-                Ouvrir l'écran SteamVR à la place
+                {t('pairing.open_steamvr')}
               </button>
             )}
           </div>
@@ -82,20 +91,20 @@ export function PairingDialog({ state, feed, onOpenSteamVrWindow, onRestart, onC
         {state.receiver === STEAMVR_RECEIVER && <SteamVrSteps />}
         {state.restartNeeded ? (
           <>
-            <p className="pairing-restart">Un redémarrage de SteamVR est nécessaire pour activer les inputs du nouveau tracker.</p>
+            <p className="pairing-restart">{t('pairing.restart_needed')}</p>
             <div className="dialog-actions">
               <button type="button" className="btn" onClick={onClose}>
-                Plus tard
+                {t('pairing.later')}
               </button>
               <button type="button" className="btn btn-primary" onClick={onRestart}>
-                Redémarrer SteamVR
+                {t('pairing.restart')}
               </button>
             </div>
           </>
         ) : (
           <div className="dialog-actions">
             <button type="button" className="btn btn-primary" onClick={onClose}>
-              Terminer
+              {t('pairing.done')}
             </button>
           </div>
         )}

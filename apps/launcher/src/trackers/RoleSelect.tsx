@@ -3,6 +3,7 @@ import { memo, useEffect, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { errorText, invoke } from '../bridge';
 import { cmd, type TrackerRoleOption } from '../commands';
+import { roleLabel } from './view';
 
 const SAVED_SHOWN_MS = 2500;
 
@@ -49,10 +50,10 @@ export const RoleSelect = memo(function RoleSelect({ serial, role, roles }: Prop
   const options = roles.some((r) => r.key === value) ? roles : [...roles, { key: value, label: value }];
   return (
     <span className="role-select">
-      <select className="select" title="Rôle du tracker" aria-label={`Rôle du tracker ${serial}`} value={value} disabled={saving} onChange={(e) => void choose(e.target.value)}>
+      <select className="select" title={t('trackers.role_title')} aria-label={t('trackers.role_of', { serial })} value={value} disabled={saving} onChange={(e) => void choose(e.target.value)}>
         {options.map((r) => (
           <option key={r.key} value={r.key}>
-            {r.label}
+            {roleLabel(r.key, t, r.label)}
           </option>
         ))}
       </select>

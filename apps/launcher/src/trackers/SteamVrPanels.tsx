@@ -39,7 +39,7 @@ export function StartingPanel({ step }: { step: StartupStep }) {
               <span className="startup-step-mark">
                 {state === 'done' ? <Check size={14} /> : state === 'current' ? <Loader2 size={14} className="spin" /> : i + 1}
               </span>
-              {s.label}
+              {t(`trackers.steps.${s.key}`)}
             </li>
           );
         })}

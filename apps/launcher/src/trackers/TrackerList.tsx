@@ -16,29 +16,32 @@ interface CardProps {
 
 const TrackerCard = memo(
   function TrackerCard({ tracker: t, roles, mouse }: CardProps) {
+    const { t: tr } = useTranslation();
     return (
       <li className="card tracker-card" data-serial={t.serial}>
         <div className="tracker-card-head">
           <span className={`dot ${poseState(t)}`} />
-          <span className="tracker-status">{trackerStatusWord(t)}</span>
-          <strong className="tracker-serial">{t.serial}</strong>
-          {mouse && <MousePointer2 size={14} aria-label="Contrôle souris" />}
+          <span className="tracker-status">{trackerStatusWord(t, tr)}</span>
+          <strong className="tracker-serial" title={t.serial}>
+            {t.serial}
+          </strong>
+          {mouse && <MousePointer2 size={14} aria-label={tr('tracker_mouse.title')} />}
           <span className="spacer" />
           {t.battery !== null && (
-            <BatteryGauge level={t.battery} charging={t.is_charging === true} title={t.is_charging ? 'En charge' : 'Sur batterie'} />
+            <BatteryGauge level={t.battery} charging={t.is_charging === true} title={tr(t.is_charging ? 'trackers.charging' : 'trackers.on_battery')} />
           )}
         </div>
         <RoleSelect serial={t.serial} role={t.role} roles={roles} />
         <dl className="tracker-pose">
-          <dt>Position</dt>
+          <dt>{tr('trackers.position')}</dt>
           <dd data-testid="position">{positionText(t)}</dd>
-          <dt>Rotation</dt>
+          <dt>{tr('trackers.rotation')}</dt>
           <dd>{rotationText(t)}</dd>
         </dl>
         <div className="chips">
           {buttonChips(t).map((c) => (
-            <span key={c.label} className={`chip ${c.state}`}>
-              {c.label} {CHIP_MARKS[c.state]}
+            <span key={c.button} className={`chip ${c.state}`}>
+              {tr(`trackers.chips.${c.button}`)} {CHIP_MARKS[c.state]}
             </span>
           ))}
         </div>
@@ -68,7 +71,7 @@ export function TrackerList({ feed, roles, mouseTracker, onPair }: Props) {
       <section className="trackers-empty">
         <p className="muted">{t('trackers.no_trackers')}</p>
         <button type="button" className="btn" onClick={onPair}>
-          <Link2 size={16} /> Appairer un tracker
+          <Link2 size={16} /> {t('trackers.pair')}
         </button>
       </section>
     );
@@ -76,9 +79,9 @@ export function TrackerList({ feed, roles, mouseTracker, onPair }: Props) {
   return (
     <section>
       <div className="trackers-list-head">
-        <h2>Trackers ({trackers.filter((x) => x.connected).length})</h2>
-        <button type="button" className="btn btn-small" title="Appairer un nouveau tracker via SteamVR" onClick={onPair}>
-          <Link2 size={14} /> Appairer un tracker
+        <h2>{t('trackers.list', { count: trackers.filter((x) => x.connected).length })}</h2>
+        <button type="button" className="btn btn-small" title={t('trackers.pair_title')} onClick={onPair}>
+          <Link2 size={14} /> {t('trackers.pair')}
         </button>
       </div>
       <ul className="tracker-grid">

@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { errorText, invoke, invokeTolerant } from '../bridge';
+import i18n from '../i18n';
 import { cmd, type MonitorRecord, type WindowState } from '../commands';
 import { useSessionStore } from '../stores/sessionStore';
 
@@ -124,7 +125,7 @@ export function useCalibration(refresh: () => Promise<void>) {
       setState((x) => ({ ...x, busy: false, validating: true }));
     } catch (e) {
       setState((x) => ({ ...x, busy: false }));
-      window.alert(`Erreur de calibration: ${errorText(e)}`);
+      window.alert(i18n.t('calibration.error', { error: errorText(e) }));
     }
   }, [refresh]);
 

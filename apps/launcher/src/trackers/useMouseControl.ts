@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useState } from 'react';
 import { errorText, invoke, invokeTolerant, listen } from '../bridge';
+import i18n from '../i18n';
 import { cmd, ev, type ClickInput, type MouseControlState } from '../commands';
 
 export const INITIAL_MOUSE_STATE: MouseControlState = {
@@ -13,7 +14,7 @@ export const INITIAL_MOUSE_STATE: MouseControlState = {
 };
 
 /** A command started by a button: its result, or nothing after an alert with its error. */
-async function acted<T>(call: Promise<T>, prefix = 'Erreur: '): Promise<{ value: T } | null> {
+async function acted<T>(call: Promise<T>, prefix = i18n.t('trackers.error_prefix')): Promise<{ value: T } | null> {
   try {
     return { value: await call };
   } catch (e) {
@@ -69,7 +70,7 @@ export function useMouseControl() {
   }, []);
 
   const clear = useCallback(async () => {
-    if (await acted(invoke(cmd.clear_calibration), 'Erreur : ')) await refresh();
+    if (await acted(invoke(cmd.clear_calibration), i18n.t('calibration.clear_error_prefix'))) await refresh();
   }, [refresh]);
 
   return { state, refresh, setActive, setClickInput, cycleAxis, setPreset, nudge, clear };

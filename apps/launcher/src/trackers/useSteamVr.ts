@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { invoke, invokeTolerant, listen } from '../bridge';
+import { errorText, invoke, invokeTolerant, listen } from '../bridge';
+import i18n from '../i18n';
 import { cmd, ev, type SteamVrStartup } from '../commands';
 import type { SteamVrStatus } from './view';
 
@@ -71,7 +72,7 @@ export function useSteamVr(onReady: () => void) {
   const start = useCallback(() => {
     starting.current = true;
     setStatus('starting');
-    setStep({ status: 'checking', message: 'Vérification de SteamVR…' });
+    setStep({ status: 'checking', message: i18n.t('trackers.checking_steamvr') });
     // The outcome arrives through the start-up events.
     void invoke(cmd.start_steamvr)
       .catch(() => undefined)
@@ -81,7 +82,7 @@ export function useSteamVr(onReady: () => void) {
   }, []);
 
   const restart = useCallback(() => {
-    invoke(cmd.restart_steamvr).catch((e: unknown) => window.alert(`Erreur: ${String(e)}`));
+    invoke(cmd.restart_steamvr).catch((e: unknown) => window.alert(i18n.t('trackers.error_prefix') + errorText(e)));
   }, []);
 
   return { status, step, start, restart };

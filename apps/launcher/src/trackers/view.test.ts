@@ -1,5 +1,8 @@
-import { describe, expect, it } from 'vitest';
+import i18n from 'i18next';
+import { beforeAll, describe, expect, it } from 'vitest';
 import type { ClickInput } from '../commands';
+import { en } from '../i18n/en';
+import { frPages } from '../i18n/fr';
 import type { TrackerRecord } from './records';
 import { trackerRecord } from './testRecords';
 import {
@@ -8,6 +11,7 @@ import {
   clickInputHeld,
   monitorLabel,
   newlyPaired,
+  roleLabel,
   positionText,
   rotationText,
   sameCard,
@@ -16,6 +20,13 @@ import {
   tipOffsetText,
   trackerStatusWord,
 } from './view';
+
+beforeAll(async () => {
+  await i18n.init({ lng: 'en', resources: { en: { translation: en }, fr: { translation: frPages } }, interpolation: { escapeValue: false } });
+});
+
+const inEnglish = () => i18n.getFixedT('en');
+const inFrench = () => i18n.getFixedT('fr');
 
 describe('start-up steps', () => {
   it.each<[string, number]>([
@@ -42,13 +53,26 @@ describe('start-up steps', () => {
 });
 
 describe('tracker card', () => {
-  it.each<[boolean, boolean, string, string]>([
-    [true, true, 'Tracking', 'Active'],
-    [true, false, 'Connecté', 'Connectée'],
-    [false, false, 'Déconnecté', 'Hors ligne'],
-  ])('connected %s, valid %s: %s / %s', (connected, valid, tracker, base) => {
-    expect(trackerStatusWord({ connected, valid })).toBe(tracker);
-    expect(baseStatusWord({ connected, valid })).toBe(base);
+  it.each<[boolean, boolean, string, string, string, string]>([
+    [true, true, 'Tracking', 'Active', 'Tracking', 'Active'],
+    [true, false, 'Connecté', 'Connectée', 'Connected', 'Connected'],
+    [false, false, 'Déconnecté', 'Hors ligne', 'Disconnected', 'Offline'],
+  ])('connected %s, valid %s: %s / %s, in English %s / %s', (connected, valid, tracker, base, enTracker, enBase) => {
+    expect(trackerStatusWord({ connected, valid }, inFrench())).toBe(tracker);
+    expect(baseStatusWord({ connected, valid }, inFrench())).toBe(base);
+    expect(trackerStatusWord({ connected, valid }, inEnglish())).toBe(enTracker);
+    expect(baseStatusWord({ connected, valid }, inEnglish())).toBe(enBase);
+  });
+
+  it.each<[string, string | undefined, string, string]>([
+    ['TrackerRole_Handed,TrackedControllerRole_RightHand', 'Main droite', 'Main droite', 'Right hand'],
+    ['', 'Aucun', 'Aucun', 'None'],
+    ['TrackerRole_Waist', undefined, 'Taille', 'Waist'],
+    ['TrackerRole_Future', 'Futur', 'Futur', 'Futur'],
+    ['TrackerRole_Unlisted', undefined, 'TrackerRole_Unlisted', 'TrackerRole_Unlisted'],
+  ])('the role %j (back end: %s) reads %s, in English %s', (key, backEnd, french, english) => {
+    expect(roleLabel(key, inFrench(), backEnd)).toBe(french);
+    expect(roleLabel(key, inEnglish(), backEnd)).toBe(english);
   });
 
   it('writes the position with three decimals and the rotation in whole degrees', () => {
@@ -62,15 +86,15 @@ describe('tracker card', () => {
     [
       'a handed tracker shows six, the trackpad touched',
       { role: 'TrackerRole_Handed', grip: true, trackpad_touched: true, system: true },
-      [['Trigger', 'off'], ['Grip', 'pressed'], ['Menu', 'off'], ['Trackpad', 'touched'], ['Thumb', 'off'], ['Bouton Vive', 'pressed']],
+      [['Trigger', 'off'], ['Grip', 'pressed'], ['Menu', 'off'], ['Trackpad', 'touched'], ['Thumb', 'off'], ['Vive button', 'pressed']],
     ],
     [
       'a pressed trackpad wins over touched',
       { role: 'TrackerRole_Handed', trackpad_pressed: true, trackpad_touched: true },
-      [['Trigger', 'off'], ['Grip', 'off'], ['Menu', 'off'], ['Trackpad', 'pressed'], ['Thumb', 'off'], ['Bouton Vive', 'off']],
+      [['Trigger', 'off'], ['Grip', 'off'], ['Menu', 'off'], ['Trackpad', 'pressed'], ['Thumb', 'off'], ['Vive button', 'off']],
     ],
   ])('%s', (_, change, chips) => {
-    expect(buttonChips(trackerRecord(change)).map((c) => [c.label, c.state])).toEqual(chips);
+    expect(buttonChips(trackerRecord(change)).map((c) => [inEnglish()(`trackers.chips.${c.button}`), c.state])).toEqual(chips);
   });
 
   it.each<[string, Partial<Parameters<typeof trackerRecord>[0]>, boolean]>([
@@ -118,10 +142,12 @@ describe('mouse control', () => {
     expect(clickInputHeld(trackerRecord(change), input)).toBe(held);
   });
 
-  it.each<[boolean, string]>([
-    [true, 'Écran 1/2 · DP-1 (principal)'],
-    [false, 'Écran 1/2 · DP-1'],
-  ])('a monitor that is primary (%s) reads %s', (primary, label) => {
-    expect(monitorLabel({ id: 'DP-1', x: 0, y: 0, width: 1920, height: 1080, is_primary: primary }, 0, 2)).toBe(label);
+  it.each<[boolean, string, string]>([
+    [true, 'Écran 1/2 · DP-1 (principal)', 'Screen 1/2 · DP-1 (primary)'],
+    [false, 'Écran 1/2 · DP-1', 'Screen 1/2 · DP-1'],
+  ])('a monitor that is primary (%s) reads %s, in English %s', (primary, label, english) => {
+    const monitor = { id: 'DP-1', x: 0, y: 0, width: 1920, height: 1080, is_primary: primary };
+    expect(monitorLabel(monitor, 0, 2, inFrench())).toBe(label);
+    expect(monitorLabel(monitor, 0, 2, inEnglish())).toBe(english);
   });
 });

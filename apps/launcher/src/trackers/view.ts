@@ -3,13 +3,11 @@ import type { LighthouseRecord, TrackerRecord } from './records';
 
 export type SteamVrStatus = 'unknown' | 'starting' | 'running' | 'not_running';
 
-/** The four start-up steps shown while SteamVR starts, in order. */
-export const STARTUP_STEPS = [
-  { key: 'checking', label: 'Vérification' },
-  { key: 'launching', label: 'Lancement' },
-  { key: 'waiting', label: 'Démarrage vrserver' },
-  { key: 'ready', label: 'Prêt' },
-] as const;
+/** A text of the page's language, by key (i18next's `t`). */
+export type Translate = (key: string, options?: Record<string, unknown>) => string;
+
+/** The four start-up steps shown while SteamVR starts, in order; each label is `trackers.steps.<key>`. */
+export const STARTUP_STEPS = [{ key: 'checking' }, { key: 'launching' }, { key: 'waiting' }, { key: 'ready' }] as const;
 
 /** The step an event status stands at; a status that is no step (stopping, error) stands at the first. */
 export function startupStepIndex(status: string): number {
@@ -22,14 +20,22 @@ export function startupTone(status: SteamVrStartup['status'] | ''): 'error' | 'o
   return status === 'ready' || status === 'already_running' ? 'ok' : 'neutral';
 }
 
-export function trackerStatusWord(t: Pick<TrackerRecord, 'connected' | 'valid'>): string {
-  if (t.valid) return 'Tracking';
-  return t.connected ? 'Connecté' : 'Déconnecté';
+export function trackerStatusWord(t: Pick<TrackerRecord, 'connected' | 'valid'>, tr: Translate): string {
+  if (t.valid) return tr('trackers.status.tracking');
+  return tr(t.connected ? 'trackers.status.connected' : 'trackers.status.disconnected');
 }
 
-export function baseStatusWord(b: Pick<LighthouseRecord, 'connected' | 'valid'>): string {
-  if (b.valid) return 'Active';
-  return b.connected ? 'Connectée' : 'Hors ligne';
+export function baseStatusWord(b: Pick<LighthouseRecord, 'connected' | 'valid'>, tr: Translate): string {
+  if (b.valid) return tr('trackers.base_status.active');
+  return tr(b.connected ? 'trackers.base_status.connected' : 'trackers.base_status.offline');
+}
+
+/**
+ * A role's name in the page's language. The back end names the roles it knows in French;
+ * a role the texts do not know keeps that name, or its key when it has none.
+ */
+export function roleLabel(key: string, tr: Translate, backEndLabel?: string): string {
+  return tr(`trackers.roles.${key || 'none'}`, { defaultValue: backEndLabel ?? key });
 }
 
 export function positionText(t: Pick<TrackerRecord, 'x' | 'y' | 'z'>): string {
@@ -44,8 +50,11 @@ export function rotationText(t: Pick<TrackerRecord, 'rx' | 'ry' | 'rz'>): string
 
 export type ChipState = 'pressed' | 'touched' | 'off';
 
+export type ButtonName = 'trigger' | 'grip' | 'menu' | 'trackpad' | 'thumb' | 'system';
+
+/** A button chip; its label is `trackers.chips.<button>`. */
 export interface Chip {
-  label: string;
+  button: ButtonName;
   state: ChipState;
 }
 
@@ -54,16 +63,16 @@ const pressed = (on: boolean): ChipState => (on ? 'pressed' : 'off');
 /** The button chips of a tracker card; handed trackers also show their trackpad, thumb and system button. */
 export function buttonChips(t: TrackerRecord): Chip[] {
   const chips: Chip[] = [
-    { label: 'Trigger', state: pressed(t.trigger) },
-    { label: 'Grip', state: pressed(t.grip) },
-    { label: 'Menu', state: pressed(t.menu) },
+    { button: 'trigger', state: pressed(t.trigger) },
+    { button: 'grip', state: pressed(t.grip) },
+    { button: 'menu', state: pressed(t.menu) },
   ];
   if (!t.role.includes('Handed')) return chips;
   return [
     ...chips,
-    { label: 'Trackpad', state: t.trackpad_pressed ? 'pressed' : t.trackpad_touched ? 'touched' : 'off' },
-    { label: 'Thumb', state: pressed(t.thumb) },
-    { label: 'Bouton Vive', state: pressed(t.system) },
+    { button: 'trackpad', state: t.trackpad_pressed ? 'pressed' : t.trackpad_touched ? 'touched' : 'off' },
+    { button: 'thumb', state: pressed(t.thumb) },
+    { button: 'system', state: pressed(t.system) },
   ];
 }
 
@@ -100,15 +109,8 @@ export function sameCard(a: TrackerRecord, b: TrackerRecord): boolean {
   );
 }
 
-export const CLICK_INPUTS: readonly { value: ClickInput; label: string }[] = [
-  { value: 'trigger', label: 'Trigger' },
-  { value: 'grip', label: 'Grip' },
-  { value: 'menu', label: 'Menu' },
-  { value: 'trackpad', label: 'Trackpad' },
-  { value: 'thumb', label: 'Thumb' },
-  { value: 'system', label: 'Bouton Vive' },
-  { value: 'none', label: 'Aucun' },
-];
+/** The buttons a click can come from; each label is `trackers.chips.<input>`. */
+export const CLICK_INPUTS: readonly ClickInput[] = ['trigger', 'grip', 'menu', 'trackpad', 'thumb', 'system', 'none'];
 
 /** Whether the tracker holds the button chosen for clicks. */
 export function clickInputHeld(t: TrackerRecord, input: ClickInput): boolean {
@@ -136,13 +138,14 @@ export function tipOffsetText(offset: readonly [number, number, number]): string
 }
 
 /** The monitor being calibrated, when there are several: "Écran 1/2 · DP-1 (principal)". */
-export function monitorLabel(monitor: MonitorRecord, index: number, count: number): string {
-  return `Écran ${index + 1}/${count} · ${monitor.id}${monitor.is_primary ? ' (principal)' : ''}`;
+export function monitorLabel(monitor: MonitorRecord, index: number, count: number, tr: Translate): string {
+  const key = monitor.is_primary ? 'calibration.monitor_primary' : 'calibration.monitor';
+  return tr(key, { number: index + 1, count, id: monitor.id });
 }
 
-/** The three targets of a monitor's calibration, on its horizontal centre line. */
+/** The three targets of a monitor's calibration, on its horizontal centre line; each label is `calibration.targets.<key>`. */
 export const CALIBRATION_TARGETS = [
-  { left: 25, label: '1/4 gauche' },
-  { left: 50, label: 'Centre' },
-  { left: 75, label: '3/4 droite' },
+  { left: 25, key: 'left' },
+  { left: 50, key: 'centre' },
+  { left: 75, key: 'right' },
 ] as const;

@@ -4,6 +4,7 @@
 
 import { Hono } from 'hono';
 import { ApiError } from '../envelope.js';
+import { archiveBytes, largeGamePace } from '../large_games.js';
 import { MSG } from '../messages.js';
 
 const enc = encodeURIComponent;
@@ -81,8 +82,13 @@ export function fileRoutes(s) {
     const key = paceKey(c.req.param('id'), c.req.param('version'));
     const node = /** @type {{ outgoing?: import('node:http').ServerResponse } | undefined} */ (c.env);
     return s.downloads.answer({
-      key, bytes: s.downloads.bytesOf(key, row.archive), headers, range: c.req.header('range'), ifRange: c.req.header('if-range'),
-      pace: s.downloadPace.get(key), connection: node?.outgoing,
+      key,
+      bytes: s.downloads.bytesOf(key, archiveBytes(c.req.param('id'), c.req.param('version'), row.archive)),
+      headers,
+      range: c.req.header('range'),
+      ifRange: c.req.header('if-range'),
+      pace: s.downloadPace.get(key) ?? largeGamePace(c.req.param('id')),
+      connection: node?.outgoing,
     });
   });
 

@@ -5,6 +5,7 @@ import { createHash } from 'node:crypto';
 import { Hono } from 'hono';
 import { ApiError, ok } from '../envelope.js';
 import { MSG } from '../messages.js';
+import { archiveBytes } from '../large_games.js';
 import { archivePath, coverPath, paceKey } from './files.js';
 
 /**
@@ -40,7 +41,7 @@ export function gameRoutes(s, signedIn) {
       launch_exe: v.launch_exe,
       ...(v.notes ? { release_notes: v.notes } : {}),
       ...(row && !row.serve_html
-        ? { sha256: createHash('sha256').update(s.downloads.bytesOf(paceKey(game.id, v.version), row.archive)).digest('hex') }
+        ? { sha256: createHash('sha256').update(s.downloads.bytesOf(paceKey(game.id, v.version), archiveBytes(game.id, v.version, row.archive))).digest('hex') }
         : {}),
     });
   });

@@ -1,0 +1,35 @@
+import type { enErrors } from './en.errors';
+import type { Shape } from './table';
+
+export const frErrors: Shape<typeof enErrors> = {
+  backend_errors: {
+    unreachable: 'Le serveur de téléchargement est injoignable. Vérifiez la connexion Internet, puis réessayez.',
+    invalid_folder: 'Dossier invalide : {{detail}}',
+    invalid_subfolder: 'Sous-dossier invalide',
+    invalid_subfolder_name: 'Nom de sous-dossier invalide',
+    invalid_filename: 'Nom de fichier invalide',
+    path_traversal: 'Chemin hors du dossier refusé',
+    cannot_read_directory: 'Impossible de lire le dossier : {{detail}}',
+    cannot_create_subfolder: 'Impossible de créer le sous-dossier : {{detail}}',
+    directory_not_found: 'Dossier introuvable : {{detail}}',
+    filter_not_found: 'Filtre introuvable : {{detail}}',
+    cannot_delete_filter: 'Impossible de supprimer le filtre : {{detail}}',
+    filter_exists: 'Un filtre porte déjà ce nom',
+    cannot_rename_filter: 'Impossible de renommer le filtre : {{detail}}',
+    not_a_file: "Ce n'est pas un fichier : {{detail}}",
+    not_an_image: "Ce n'est pas une image : {{detail}}",
+    invalid_file_name: 'Nom de fichier invalide : {{detail}}',
+    file_not_found: 'Fichier introuvable : {{detail}}',
+    cannot_delete_file: 'Impossible de supprimer le fichier : {{detail}}',
+    no_defaults_backup: 'Aucune copie des contenus par défaut trouvée',
+    not_an_image_file: "Ce fichier n'est pas une image",
+    drive_not_found: 'Lecteur introuvable : {{detail}}',
+    cannot_create_export_folder: "Impossible de créer le dossier d'export : {{detail}}",
+    invalid_name: 'Nom invalide : {{detail}}',
+    no_monitor: 'Aucun moniteur détecté',
+    calibrate_first: "Veuillez calibrer l'écran d'abord",
+    calibration_not_loaded: 'Calibration non chargée',
+    no_valid_pose: "Le tracker n'a pas de position valide",
+    vrserver_gone: "SteamVR n'est plus actif (vrserver.exe introuvable). Reconnexion possible.",
+  },
+};
