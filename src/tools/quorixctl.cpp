@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "app/command_table.hpp"
+#include "base/bounded_json.hpp"
 #include "base/events.hpp"
 #include "bridge/dispatch.hpp"
 #include "openxr/manager.hpp"
@@ -65,7 +66,7 @@ int main(int argc, char** argv) {
 
   json args = json::object();
   if (rest.size() == 3) {
-    args = json::parse(rest[2], nullptr, false);
+    args = bounded_json::parse_or_discarded(rest[2], bounded_json::bridge_message);
     if (args.is_discarded()) {
       std::cerr << "quorixctl: the arguments are not valid JSON\n";
       return 2;
