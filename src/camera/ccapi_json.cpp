@@ -1,5 +1,6 @@
 #include "camera/ccapi_json.hpp"
 
+#include "base/bounded_json.hpp"
 #include "base/json.hpp"
 
 namespace quorix::camera::ccapi {
@@ -7,9 +8,9 @@ namespace quorix::camera::ccapi {
 namespace {
 
 std::optional<ordered_json> parse(std::string_view body) {
-  auto value = ordered_json::parse(body, nullptr, false);
-  if (value.is_discarded()) return std::nullopt;
-  return value;
+  auto value = bounded_json::parse_ordered(body, bounded_json::peer_answer);
+  if (!value) return std::nullopt;
+  return std::move(*value);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "camera/printer_status.hpp"
 
+#include "base/bounded_json.hpp"
 #include "core/env.hpp"
 #include "core/files.hpp"
 
@@ -31,7 +32,7 @@ std::optional<DnpDriverInstallStatus> read_dnp_status() {
   if (ec || size > max_status_bytes) return std::nullopt;
   auto bytes = files::read(path);
   if (!bytes) return std::nullopt;
-  const json doc = json::parse(*bytes, nullptr, false);
+  const json doc = bounded_json::parse_or_discarded(*bytes, bounded_json::record_file);
   if (!doc.is_object()) return std::nullopt;
   const auto models = doc.find("installed_models");
   const auto message = doc.find("message");

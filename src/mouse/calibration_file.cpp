@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/bounded_json.hpp"
 #include "base/files.hpp"
 #include "base/json.hpp"
 #include "core/files.hpp"
@@ -134,12 +135,9 @@ std::string serialise(const CalibrationFile& file) {
 
 std::expected<CalibrationFile, std::string> parse_calibration(std::string_view text,
                                                               const std::vector<platform::Monitor>& monitors) {
-  json root;
-  try {
-    root = json::parse(text);
-  } catch (const json::exception& e) {
-    return std::unexpected(std::string(messages::unreadable_file) + e.what());
-  }
+  auto parsed = bounded_json::parse(text, bounded_json::record_file);
+  if (!parsed) return std::unexpected(std::string(messages::unreadable_file) + parsed.error());
+  const json& root = *parsed;
   if (root.is_object()) {
     if (auto file = current_layout(root)) return std::move(*file);
     if (auto file = legacy_layout(root, monitors)) return std::move(*file);

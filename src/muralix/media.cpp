@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/bounded_json.hpp"
 #include "base/json.hpp"
 #include "muralix/messages.hpp"
 #include "muralix/removal.hpp"
@@ -28,13 +29,10 @@ std::expected<std::string, std::string> read_camera_path() {
   if (!fs::exists(fs::symlink_status(file, ec))) return std::unexpected(messages::settings_missing);
   auto bytes = platform::read_plain_file(file, max_settings_bytes);
   if (!bytes) return std::unexpected(messages::settings_unreadable + bytes.error());
-  json parsed;
-  try {
-    parsed = json::parse(bytes->begin(), bytes->end());
-  } catch (const json::parse_error& e) {
-    return std::unexpected(messages::settings_unparsable + std::string(e.what()));
-  }
-  const json* value = &parsed;
+  auto parsed = bounded_json::parse(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
+                                    bounded_json::record_file);
+  if (!parsed) return std::unexpected(messages::settings_unparsable + parsed.error());
+  const json* value = &*parsed;
   for (const char* key : {"CameraPicturesPath", "_value"}) {
     if (!value->is_object() || !value->contains(key)) return std::unexpected(messages::camera_path_missing);
     value = &value->at(key);

@@ -1,5 +1,6 @@
 #include "settings/downloads.hpp"
 
+#include "base/bounded_json.hpp"
 #include "base/files.hpp"
 #include "core/files.hpp"
 #include "core/folders.hpp"
@@ -20,9 +21,9 @@ ordered_json to_json(const DownloadSettings& s) {
 
 DownloadSettings read_download_settings() {
   DownloadSettings s;
-  const auto text = files::read(settings_file());
+  const auto text = files::read_bounded(settings_file(), bounded_json::record_file.max_bytes);
   if (!text) return s;
-  const auto doc = json::parse(*text, nullptr, false);
+  const auto doc = bounded_json::parse_or_discarded(*text, bounded_json::record_file);
   if (!doc.is_object()) return s;
   const auto parallel = doc.find("parallel"), limit = doc.find("limit_kib_per_second");
   if (parallel != doc.end() && parallel->is_number_integer() &&

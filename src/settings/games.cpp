@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "base/bounded_json.hpp"
 #include "base/text.hpp"
 #include "core/files.hpp"
 #include "core/folders.hpp"
@@ -39,7 +40,7 @@ ordered_json to_json(const GameInfo& g) {
 }
 
 std::optional<GameInfo> parse_game_info(std::string_view text) {
-  auto doc = json::parse(text, nullptr, false);
+  auto doc = bounded_json::parse_or_discarded(text, bounded_json::record_file);
   if (!doc.is_object()) return std::nullopt;
   auto id = string_member(doc, "game_id"), name = string_member(doc, "name"), version = string_member(doc, "version"),
        exe = string_member(doc, "launch_exe"), cover = string_member(doc, "cover_url");
@@ -49,7 +50,7 @@ std::optional<GameInfo> parse_game_info(std::string_view text) {
 
 std::optional<GameInfo> read_game_info(const std::string& game_id) {
   if (!is_valid_game_id(game_id)) return std::nullopt;
-  auto text = files::read(folders::games_folder() / game_id / "game.json");
+  auto text = files::read_bounded(folders::games_folder() / game_id / "game.json", bounded_json::record_file.max_bytes);
   if (!text) return std::nullopt;
   return parse_game_info(*text);
 }
@@ -70,12 +71,12 @@ std::vector<GameInfo> list_installed_games() {
     std::error_code dir_ec;
     if (!entry.is_directory(dir_ec)) continue;
     const std::string id = entry.path().filename().string();
-    if (auto text = files::read(entry.path() / "game.json")) {
+    if (auto text = files::read_bounded(entry.path() / "game.json", bounded_json::record_file.max_bytes)) {
       if (auto full = parse_game_info(*text)) {
         games.push_back(std::move(*full));
         continue;
       }
-      auto doc = json::parse(*text, nullptr, false);
+      auto doc = bounded_json::parse_or_discarded(*text, bounded_json::record_file);
       if (doc.is_object()) {
         auto version = string_member(doc, "version"), exe = string_member(doc, "launch_exe");
         if (version && exe) games.push_back(GameInfo{id, id, *version, *exe, ""});

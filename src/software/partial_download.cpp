@@ -1,5 +1,6 @@
 #include "software/partial_download.hpp"
 
+#include "base/bounded_json.hpp"
 #include "base/json.hpp"
 #include "core/files.hpp"
 #include "platform/plain_files.hpp"
@@ -20,7 +21,8 @@ fs::path record_path(const fs::path& destination) { return fs::path(destination)
 std::optional<PartialRecord> read_partial_record(const fs::path& path) {
   const auto bytes = platform::read_plain_file(path, max_record_bytes);
   if (!bytes) return std::nullopt;
-  const auto doc = json::parse(bytes->begin(), bytes->end(), nullptr, false);
+  const auto doc = bounded_json::parse_or_discarded(
+      std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), bounded_json::record_file);
   if (!doc.is_object()) return std::nullopt;
   const auto url = doc.find("url"), validator = doc.find("validator"), size = doc.find("size");
   if (url == doc.end() || !url->is_string() || validator == doc.end() || !validator->is_string() || size == doc.end() ||

@@ -103,7 +103,7 @@ void run_post_install(const SteamCmdRequest& r, const fs::path& install_dir) {
 
 void complete_steamvr(const std::string& id, const fs::path& install_dir, const fs::path& steamcmd_folder) {
   send_install_event(id, "installing", messages::configuring_openvr);
-  steamvr::write_null_driver_config(install_dir);
+  if (auto written = steamvr::write_null_driver_config(install_dir); !written) log::line(written.error());
 
   // SteamVR loads these Steam client libraries, which only Steam or SteamCMD bring.
   const fs::path targets[] = {install_dir / "bin" / "win64", install_dir / "drivers" / "lighthouse" / "bin" / "win64"};

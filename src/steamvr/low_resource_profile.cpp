@@ -25,7 +25,7 @@ using namespace std::string_view_literals;
 constexpr float float_tolerance = 1.1920929e-7f;
 
 constexpr const char* nothing_applied = "IVRSettings n'a rien appliqué, fallback fichier";
-constexpr const char* malformed = "steamvr.vrsettings malformé : ";  // + parser's text
+constexpr const char* malformed = "steamvr.vrsettings malformé : ";  // + path + " : " + parser's text
 constexpr const char* creating = "Création ";                        // + folder + " : " + cause
 constexpr const char* serialising = "Sérialisation : ";              // + cause
 constexpr const char* writing = "Écriture ";                         // + path + " : " + cause
@@ -154,18 +154,14 @@ json file_value(const ProfileEntry& e) {
       e.value);
 }
 
+// A file that does not parse is reported, never replaced: the profile is no reason to lose
+// what SteamVR keeps there.
 std::expected<json, std::string> read_settings(const fs::path& file) {
-  std::error_code ec;
-  const auto size = fs::file_size(file, ec);
-  if (ec || size > max_settings_file) return json::object();
-  auto text = files::read(file);
-  if (!text) return json::object();
-  try {
-    json parsed = json::parse(*text);
-    return parsed.is_object() ? parsed : json::object();
-  } catch (const json::parse_error& e) {
-    return std::unexpected(malformed + std::string(e.what()));
-  }
+  auto settings = read_settings_object(file);
+  if (settings) return std::move(*settings);
+  if (settings.error().fault == bounded_json::FileError::not_json)
+    return std::unexpected(malformed + settings.error().text);
+  return std::unexpected(std::move(settings.error().text));
 }
 
 std::expected<ProfileResult, std::string> apply_to_file() {

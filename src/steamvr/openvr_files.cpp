@@ -2,6 +2,7 @@
 
 #include "core/env.hpp"
 #include "core/files.hpp"
+#include "platform/plain_files.hpp"
 
 namespace quorix::steamvr {
 
@@ -64,10 +65,22 @@ json default_room() {
   return {{"jsonid", "chaperone_info"}, {"version", 5}, {"universes", json::array({universe})}};
 }
 
-bool has_room(const fs::path& room_file) {
-  const json room = read_object_or_empty(room_file);
+bool has_room(const json& room) {
   const auto universes = room.find("universes");
   return universes != room.end() && universes->is_array() && !universes->empty();
+}
+
+// The settings or room file's object; a file that does not parse is kept aside and counts
+// as empty. Nothing when the file must stay as it is, with the reason in `refusal`.
+std::optional<json> object_to_rewrite(const fs::path& path, std::optional<std::string>& refusal) {
+  auto read = read_settings_object(path);
+  if (read) return std::move(*read);
+  auto kept = read.error().fault == bounded_json::FileError::not_json
+                  ? keep_aside(path)
+                  : std::expected<void, std::string>(std::unexpected(read.error().text));
+  if (kept) return json::object();
+  if (!refusal) refusal = kept.error();
+  return std::nullopt;
 }
 
 }  // namespace
@@ -79,14 +92,17 @@ std::optional<OpenVrFolders> openvr_folders() {
   return OpenVrFolders{root, root / "config", root / "logs"};
 }
 
-json read_object_or_empty(const fs::path& path) {
-  std::error_code ec;
-  const auto size = fs::file_size(path, ec);
-  if (ec || size > max_settings_file) return json::object();
-  auto text = files::read(path);
-  if (!text) return json::object();
-  json parsed = json::parse(*text, nullptr, false);
-  return parsed.is_object() ? parsed : json::object();
+std::expected<json, bounded_json::FileError> read_settings_object(const fs::path& path) {
+  auto read = bounded_json::read_file(path, bounded_json::settings_file);
+  if (!read) return std::unexpected(std::move(read.error()));
+  if (!*read || !(*read)->is_object()) return json::object();
+  return std::move(**read);
+}
+
+std::expected<void, std::string> keep_aside(const fs::path& path) {
+  const auto bytes = platform::read_plain_file(path, bounded_json::settings_file.max_bytes);
+  if (!bytes) return std::unexpected(path.string() + " : " + bytes.error());
+  return files::write_atomic(fs::path(path).concat(".malformed"), std::string(bytes->begin(), bytes->end()));
 }
 
 void merge_setting(json& root, const std::string& section, const std::string& key, json value) {
@@ -97,9 +113,9 @@ void merge_setting(json& root, const std::string& section, const std::string& ke
 
 std::string to_file_text(const json& root) { return root.dump(2, ' ', false, json::error_handler_t::replace) + "\n"; }
 
-void write_null_driver_config(const fs::path& steamvr_root) {
+std::expected<void, std::string> write_null_driver_config(const fs::path& steamvr_root) {
   const auto folders = openvr_folders();
-  if (!folders) return;
+  if (!folders) return {};
   (void)files::ensure_folder(folders->config);
   (void)files::ensure_folder(folders->logs);
 
@@ -113,11 +129,15 @@ void write_null_driver_config(const fs::path& steamvr_root) {
   };
   (void)files::write_atomic(folders->paths_file(), to_file_text(paths));
 
-  json settings = read_object_or_empty(folders->settings_file());
-  for (const auto& s : null_driver_settings()) merge_setting(settings, s.section, s.key, s.value);
-  (void)files::write_atomic(folders->settings_file(), to_file_text(settings));
-
-  if (!has_room(folders->room_file())) (void)files::write_atomic(folders->room_file(), to_file_text(default_room()));
+  std::optional<std::string> refusal;
+  if (auto settings = object_to_rewrite(folders->settings_file(), refusal)) {
+    for (const auto& s : null_driver_settings()) merge_setting(*settings, s.section, s.key, s.value);
+    (void)files::write_atomic(folders->settings_file(), to_file_text(*settings));
+  }
+  if (auto room = object_to_rewrite(folders->room_file(), refusal); room && !has_room(*room))
+    (void)files::write_atomic(folders->room_file(), to_file_text(default_room()));
+  if (refusal) return std::unexpected(*refusal);
+  return {};
 }
 
 }  // namespace quorix::steamvr

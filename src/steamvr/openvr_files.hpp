@@ -1,10 +1,12 @@
 #pragma once
 // The per-user OpenVR files that let SteamVR run from our SteamVR copy with its null
 // display driver (no headset) and a default standing room.
+#include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
 
+#include "base/bounded_json.hpp"
 #include "base/json.hpp"
 
 namespace quorix::steamvr {
@@ -21,12 +23,14 @@ struct OpenVrFolders {
 // Nothing when LOCALAPPDATA is not set.
 std::optional<OpenVrFolders> openvr_folders();
 
-// Files larger than this are taken as unreadable rather than loaded whole.
-inline constexpr std::uintmax_t max_settings_file = 16u << 20;
+// The settings file's JSON object: an empty one when the file does not exist or its value is
+// not an object. A file over the settings bounds (size, nesting) or one that cannot be read is
+// refused with an error naming it, so that nothing is written over it; so is text that does
+// not parse, which the caller may keep aside (keep_aside) before writing afresh.
+std::expected<json, bounded_json::FileError> read_settings_object(const std::filesystem::path& path);
 
-// The file's JSON object: an absent, unreadable or oversized file, text that does not
-// parse and a value that is not an object all give an empty object.
-json read_object_or_empty(const std::filesystem::path& path);
+// Copies a file that does not parse to `path`.malformed, so that writing afresh loses nothing.
+std::expected<void, std::string> keep_aside(const std::filesystem::path& path);
 
 // Sets `section.key` to the value, turning a missing or non-object section into an
 // object first; other keys and sections stay.
@@ -36,8 +40,10 @@ void merge_setting(json& root, const std::string& section, const std::string& ke
 std::string to_file_text(const json& root);
 
 // Points OpenVR at the SteamVR copy in `steamvr_root`, merges the null-driver settings into
-// the settings file and writes the default room unless a room is already there. Every file
-// error is ignored: a locked file must not block an install or a reset.
-void write_null_driver_config(const std::filesystem::path& steamvr_root);
+// the settings file and writes the default room unless a room is already there. A settings or
+// room file that does not parse is kept aside first. A settings or room file that cannot be
+// read or is over the bounds is left as it is and named in the error, after the other files
+// are written; other file errors are ignored: a locked file must not block an install or a reset.
+std::expected<void, std::string> write_null_driver_config(const std::filesystem::path& steamvr_root);
 
 }  // namespace quorix::steamvr

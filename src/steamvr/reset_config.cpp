@@ -49,7 +49,7 @@ std::expected<void, std::string> reset_steamvr_config(bool restart) {
   if (!root) return std::unexpected(no_root);
 
   emit_progress("checking", "Application de la configuration null driver…");
-  write_null_driver_config(*root);
+  if (auto written = write_null_driver_config(*root); !written) return std::unexpected(written.error());
   if (!restart) {
     emit_progress("ready", reset_done);
     return {};

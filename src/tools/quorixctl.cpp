@@ -14,6 +14,7 @@
 #include "app/command_table.hpp"
 #include "app/process_end.hpp"
 #include "app/wiring.hpp"
+#include "base/bounded_json.hpp"
 #include "base/events.hpp"
 #include "bridge/dispatch.hpp"
 #include "openxr/manager.hpp"
@@ -67,7 +68,7 @@ static int run(int argc, char** argv) {
 
   json args = json::object();
   if (rest.size() == 3) {
-    args = json::parse(rest[2], nullptr, false);
+    args = bounded_json::parse_or_discarded(rest[2], bounded_json::bridge_message);
     if (args.is_discarded()) {
       std::cerr << "quorixctl: the arguments are not valid JSON\n";
       return 2;

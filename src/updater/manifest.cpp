@@ -4,6 +4,7 @@
 #include <charconv>
 #include <vector>
 
+#include "base/bounded_json.hpp"
 #include "base/json.hpp"
 #include "updater/messages.hpp"
 
@@ -93,7 +94,7 @@ std::optional<std::strong_ordering> compare_versions(std::string_view a, std::st
 }
 
 std::expected<Manifest, std::string> parse_manifest(std::string_view text, std::string_view platform) {
-  const json doc = json::parse(text, nullptr, false);
+  const json doc = bounded_json::parse_or_discarded(text, bounded_json::peer_answer);
   if (doc.is_discarded() || !doc.is_object()) return unreadable("JSON attendu");
   auto version = doc.find("version");
   if (version == doc.end() || !version->is_string() || version->get<std::string>().empty())

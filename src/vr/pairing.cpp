@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/bounded_json.hpp"
 #include "base/json.hpp"
 #include "base/text.hpp"
 #include "core/env.hpp"
@@ -80,7 +81,7 @@ struct Discovery {
 };
 
 std::optional<Discovery> parse_reply(const std::string& text) {
-  const json reply = json::parse(text::trimmed(text::utf8_lossy(text)), nullptr, false);
+  const json reply = bounded_json::parse_or_discarded(text::trimmed(text::utf8_lossy(text)), bounded_json::peer_answer);
   if (!reply.is_object() || reply.value("type", json()) != "discover_dongles_response") return std::nullopt;
   Discovery d;
   const json dongles = reply.value("dongles", json::array());

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <optional>
 
+#include "base/bounded_json.hpp"
 #include "base/files.hpp"
 #include "base/json.hpp"
 #include "base/log.hpp"
@@ -114,7 +115,7 @@ RoleMap read_role_file() {
   if (!path) return {};
   auto bytes = read_bounded(*path);
   if (!bytes || !*bytes) return {};
-  return roles_from_settings(json::parse(**bytes, nullptr, false));
+  return roles_from_settings(bounded_json::parse_or_discarded(**bytes, bounded_json::settings_file));
 }
 
 fs::path remembered_file() { return folders::data_folder() / "tracker_roles.json"; }
@@ -141,11 +142,9 @@ std::expected<void, std::string> write_file(const std::string& serial, const std
   if (!bytes) return std::unexpected(messages::reading + path->string() + " : " + bytes.error());
   json settings = json::object();
   if (*bytes) {
-    try {
-      settings = json::parse(**bytes);
-    } catch (const json::parse_error& e) {
-      return std::unexpected(messages::malformed_settings + std::string(e.what()));
-    }
+    auto parsed = bounded_json::parse(**bytes, bounded_json::settings_file);
+    if (!parsed) return std::unexpected(messages::malformed_settings + parsed.error());
+    settings = std::move(*parsed);
   }
   if (!settings.is_object()) return std::unexpected(messages::settings_root);
   if (settings.contains(trackers_section) && !settings[trackers_section].is_object())
@@ -162,7 +161,7 @@ std::expected<void, std::string> write_file(const std::string& serial, const std
 }
 
 std::optional<RoleMap> parse_remembered(const std::string& bytes) {
-  const json parsed = json::parse(bytes, nullptr, false);
+  const json parsed = bounded_json::parse_or_discarded(bytes, bounded_json::record_file);
   if (!parsed.is_object()) return std::nullopt;
   RoleMap out;
   for (const auto& [serial, role] : parsed.items())
@@ -172,9 +171,14 @@ std::optional<RoleMap> parse_remembered(const std::string& bytes) {
 
 void remember(const std::string& serial, const std::string& role) {
   RoleMap remembered;
-  if (auto bytes = read_bounded(remembered_file()); bytes && *bytes) {
+  auto bytes = read_bounded(remembered_file());
+  // A file that cannot be read, or is over the bounds, is left as it is.
+  if (!bytes) return log::line("tracker_roles.json: " + bytes.error());
+  if (auto fits = bounded_json::check(bytes->value_or(""), bounded_json::record_file); !fits)
+    return log::line("tracker_roles.json: " + fits.error());
+  if (*bytes) {
     auto parsed = parse_remembered(**bytes);
-    // An unreadable file is kept aside whole rather than replaced by the one entry known now.
+    // A file that does not parse is kept aside whole rather than replaced by the one entry known now.
     if (!parsed && !files::write_atomic(fs::path(remembered_file()).concat(".malformed"), **bytes)) return;
     remembered = parsed.value_or(RoleMap{});
   }

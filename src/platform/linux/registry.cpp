@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 
+#include "base/bounded_json.hpp"
 #include "base/files.hpp"
 #include "base/json.hpp"
 #include "base/text.hpp"
@@ -116,9 +117,11 @@ std::expected<std::shared_ptr<const json>, std::string> load() {
       cache.mtime.tv_sec == st.st_mtim.tv_sec && cache.mtime.tv_nsec == st.st_mtim.tv_nsec)
     return cache.doc;
   errno = 0;
-  auto bytes = files::read(path);
+  if (static_cast<std::uintmax_t>(st.st_size) > bounded_json::settings_file.max_bytes)
+    return unreadable(path, files::system_error_text(EFBIG));
+  auto bytes = files::read_bounded(path, bounded_json::settings_file.max_bytes);
   if (!bytes) return unreadable(path, files::system_error_text(S_ISDIR(st.st_mode) ? EISDIR : errno ? errno : EIO));
-  auto doc = json::parse(*bytes, nullptr, false);
+  auto doc = bounded_json::parse_or_discarded(*bytes, bounded_json::settings_file);
   if (!well_formed(doc)) return unreadable(path, not_a_store);
   cache = Cached{path, st.st_mtim, st.st_size, st.st_ino, std::make_shared<const json>(std::move(doc))};
   return cache.doc;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <memory>
 
+#include "base/bounded_json.hpp"
 #include "base/log.hpp"
 #include "base/thread_pool.hpp"
 #include "bridge/dispatch.hpp"
@@ -231,7 +232,7 @@ class DesktopShell : public platform::WindowHost, public std::enable_shared_from
       return TRUE;
     }
     gchar* text = jsc_value_to_json(value, 0);
-    json message = json::parse(text ? text : "null", nullptr, false);
+    json message = bounded_json::parse_or_discarded(text ? text : "null", bounded_json::bridge_message);
     g_free(text);
     if (!message.is_object() || !message.contains("kind") || !message["kind"].is_string()) {
       webkit_script_message_reply_return_error_message(reply, "malformed message");

@@ -6,6 +6,7 @@
 #include <future>
 #include <mutex>
 
+#include "base/bounded_json.hpp"
 #include "base/events.hpp"
 #include "base/text.hpp"
 #include "platform/hmac.hpp"
@@ -92,7 +93,7 @@ Response Host::invoke(const std::string& name, const Request& req) {
   if (!table_.find(name)) return json_error(404, bridge::unknown_command_text(name));
   json args = json::object();
   if (!text::trim(req.body).empty()) {
-    args = json::parse(req.body, nullptr, false);
+    args = bounded_json::parse_or_discarded(req.body, bounded_json::bridge_message);
     if (args.is_discarded()) return json_error(400, "the arguments are not valid JSON");
   }
   std::promise<bridge::Result> promise;
