@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "base/bounded_json.hpp"
 #include "base/json.hpp"
 #include "base/text.hpp"
 #include "core/env.hpp"
@@ -58,7 +59,7 @@ Answer post(const std::string& url, const json& body) {
     return std::nullopt;
   });
   if (!got) return {got.error().status, got.error().message, nullptr};
-  return {got->status, {}, json::parse(text, nullptr, false)};
+  return {got->status, {}, bounded_json::parse_or_discarded(text, bounded_json::peer_answer)};
 }
 
 // The account id in `user.id` of `record`, empty when there is none.
