@@ -63,8 +63,9 @@ std::expected<std::vector<std::uint8_t>, BelowFailure> read_file_below(const std
   }
   if (expected_tail.empty() || relative.has_root_path()) return failure(Kind::link, ERROR_INVALID_NAME);
 
-  Handle root(::CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  Handle root(::CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!root) return failure(Kind::unreadable, ::GetLastError());
   const std::wstring root_path = final_path(root.get());
   if (root_path.empty()) return failure(Kind::unreadable, ::GetLastError());
