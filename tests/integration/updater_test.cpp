@@ -609,6 +609,23 @@ TEST_F(UpdaterInstall, WhileAnotherHolderInstallsNoInstallRunsAndNoLeftoverGoes)
   EXPECT_EQ(snapshot(install_root()), package_tree);
 }
 
+TEST_F(UpdaterInstall, AnUpdateLockThatIsALinkIsNeverOpenedAndNothingIsInstalled) {
+  const auto package = make_package(package_tree);
+  server.route("/p/pkg", reply(200, slurp(package)));
+  const auto target = root / "elsewhere.txt";
+  spill(target, "not ours");
+  fs::remove(update_lock());
+  fs::create_symlink(target, update_lock());
+  const auto before = snapshot(install_root());
+
+  auto installed = updater::download_and_install(config, offer_for("/p/pkg", sign(keys().ours, package)), {});
+  ASSERT_FALSE(installed);
+  EXPECT_TRUE(installed.error().starts_with(messages::cannot_prepare)) << installed.error();
+  EXPECT_EQ(snapshot(install_root()), before);
+  EXPECT_EQ(slurp(target), "not ours");
+  EXPECT_TRUE(fs::is_symlink(update_lock()));
+}
+
 TEST_F(UpdaterInstall, RefusesWhatTheSignatureDoesNotVouchForLeavingTheInstallAsItWas) {
   struct Case {
     const char* name;
