@@ -126,7 +126,8 @@ std::expected<std::optional<std::string>, std::string> take_archive(const std::s
   if (ec) return model + messages::extraction_failed;
   if (auto room = software::check_room(archive, extracted); !room) return model + ": " + room.error();
   auto code = software::unpack_zip(archive, extracted);
-  if (!code) return std::unexpected(messages::tar_not_started + code.error());
+  if (!code && code.error().refused) return model + ": " + code.error().text;
+  if (!code) return std::unexpected(messages::tar_not_started + code.error().text);
   if (*code != 0) return model + messages::extraction_failed;
   if (auto pruned = software::remove_links_leaving(extracted); !pruned) return model + ": " + pruned.error();
 

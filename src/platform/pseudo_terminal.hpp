@@ -5,10 +5,12 @@
 // pseudo-terminal pair with the program as the leader of a new session; Windows: a console
 // pseudo-terminal (ConPTY).
 //
-// The program runs in a group of its own with everything it starts (a Linux session, a
-// Win32 job object): kill() ends them all. Destroying the terminal kills a program that
-// still runs, waits for it and closes the terminal; no zombie process and no descriptor
-// remain. Every wait takes a limit.
+// The program runs in a group of its own with everything it starts, including what left its
+// session with setsid (Linux: a cgroup v2 of the run where it can be had, else the
+// program's descendants found in /proc; Windows: a job object): kill() ends them all.
+// Destroying the terminal kills a program that still runs, waits for it and closes the
+// terminal; on Linux what a run in its own cgroup left running goes too. No zombie process
+// and no descriptor remain. Every wait takes a limit.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>

@@ -192,7 +192,8 @@ std::expected<void, std::string> download_zip_and_install_msi(const std::string&
   if (!is_zip_file(archive)) return fail(id, messages::msi_not_a_zip);
   if (auto room = check_room(archive, unpacked); !room) return fail(id, room.error());
   auto code = unpack_zip(archive, unpacked);
-  if (!code) return std::unexpected(messages::msi_tar_not_started + code.error());
+  if (!code && code.error().refused) return fail(id, code.error().text);
+  if (!code) return std::unexpected(messages::msi_tar_not_started + code.error().text);
   if (*code != 0) return fail(id, messages::msi_tar_failed + std::to_string(*code) + ")");
   if (auto pruned = remove_links_leaving(unpacked); !pruned) return fail(id, pruned.error());
 
@@ -261,9 +262,10 @@ std::expected<void, std::string> download_and_extract_zip(const ExtractRequest& 
   };
   if (auto room = check_room(archive, staging); !room) return abandon(room.error());
   auto code = unpack_zip(archive, staging);
+  if (!code && code.error().refused) return abandon(code.error().text);
   if (!code) {
     (void)platform::remove_tree(staging);
-    return std::unexpected(messages::tar_not_started + code.error());
+    return std::unexpected(messages::tar_not_started + code.error().text);
   }
   if (*code != 0) return abandon(messages::tar_failed + std::to_string(*code) + ")");
   if (auto pruned = remove_links_leaving(staging); !pruned) return abandon(pruned.error());

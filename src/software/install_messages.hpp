@@ -36,7 +36,10 @@ inline constexpr const char* no_room = "Espace disque insuffisant pour extraire 
 inline constexpr const char* no_room_free = " octets nécessaires, ";                            // + bytes free
 inline constexpr const char* no_room_end = " disponibles";
 inline constexpr const char* no_room_download = "Espace disque insuffisant pour télécharger : ";  // + bytes needed
-inline constexpr const char* links_unchecked = "Liens de l'archive non vérifiés : ";              // + system text
+inline constexpr const char* unpacked_too_much =
+    "Archive ZIP refusée : elle se décompresse en plus que les ";  // + bytes declared
+inline constexpr const char* unpacked_too_much_end = " octets déclarés par son répertoire central ; extraction arrêtée";
+inline constexpr const char* links_unchecked = "Liens de l'archive non vérifiés : ";  // + system text
 
 // The archive's SHA-256, when the game's manifest gives one.
 inline constexpr const char* invalid_sha256 = "SHA-256 invalide (64 chiffres hexadécimaux attendus) : ";  // + value

@@ -3,6 +3,7 @@
 #include "base/log.hpp"
 #include "base/text.hpp"
 #include "platform/archive.hpp"
+#include "platform/file_lock.hpp"
 #include "platform/process.hpp"
 #include "platform/self_update.hpp"
 #include "platform/unique_files.hpp"
@@ -58,7 +59,9 @@ std::expected<void, std::string> unpack(const fs::path& package, const fs::path&
   return {};
 }
 
-// One install at a time, and never while the leftovers of an earlier one are removed.
+// One install at a time, and never while the leftovers of an earlier one are removed: in
+// this process the mutex, across processes (a second launcher started during an install,
+// whose start would remove the first one's backup folder) a lock on a file beside the root.
 std::mutex& install_lock() {
   static std::mutex lock;
   return lock;
@@ -68,6 +71,11 @@ fs::path install_folder(const fs::path& install_root, std::error_code& ec) {
   fs::path root = fs::absolute(install_root, ec).lexically_normal();
   if (!root.has_filename()) root = root.parent_path();  // written with a trailing separator
   return root;
+}
+
+// Beside the root, where only those who may replace the program files can write.
+fs::path lock_file(const fs::path& root) {
+  return root.parent_path() / ("." + root.filename().string() + "-update.lock");
 }
 
 std::expected<void, std::string> install_locked(const Config& config, const Offer& offer, const Progress& progress) {
@@ -81,6 +89,9 @@ std::expected<void, std::string> install_locked(const Config& config, const Offe
   std::error_code ec;
   const fs::path root = install_folder(config.install_root, ec);
   if (ec || !fs::is_directory(root, ec)) return fail(messages::install_root_missing, config.install_root.string());
+  auto held = platform::FileLock::try_take(lock_file(root));
+  if (!held && held.error().held_elsewhere) return std::unexpected(messages::already_running);
+  if (!held) return fail(messages::cannot_prepare, held.error().text);
   const fs::path parent = root.parent_path();
   const std::string stem = "." + root.filename().string() + "-update-";
 
@@ -129,7 +140,15 @@ void remove_update_leftovers(const Config& config) {
   std::lock_guard lock(install_lock());
   std::error_code ec;
   const fs::path root = install_folder(config.install_root, ec);
-  if (!ec) platform::remove_update_leftovers(root);
+  if (ec) return;
+  // An install by another launcher may still need its backup folder to roll back: its
+  // leftovers wait for a start when no install runs.
+  auto held = platform::FileLock::try_take(lock_file(root));
+  if (!held) {
+    log::line("update: leftovers kept, the update lock is not free: " + held.error().text);
+    return;
+  }
+  platform::remove_update_leftovers(root);
 }
 
 }  // namespace quorix::updater

@@ -541,9 +541,19 @@ add('inside_dir', 0o120777, 'bin')
   EXPECT_EQ(read(root / "outside.txt"), "outside");
 }
 
-TEST_F(Pipeline, AnArchiveThatDoesNotFitOrHasNoDirectoryIsNotUnpacked) {
+TEST_F(Pipeline, AnArchiveThatDoesNotFitHasNoDirectoryOrUnpacksBeyondItLeavesNothing) {
   // One small entry whose central directory claims a pebibyte, in a ZIP64 extra field.
   const std::string huge = python_zip("z.writestr('a.bin', 'hello')\nz.filelist[0].file_size = 1 << 50");
+  // Entries of 64 MiB of zeros, deflated, whose local headers say so; only the central
+  // directory, which the size check reads, claims 1000 bytes each.
+  const auto bomb = [](const char* name) {
+    return std::string("z.writestr('") + name +
+           "', bytes(64 << 20), compress_type=zipfile.ZIP_DEFLATED)\nz.filelist[-1].file_size = 1000\n";
+  };
+  const auto beyond = [](int declared) {
+    return "Archive ZIP refusée : elle se décompresse en plus que les " + std::to_string(declared) +
+           " octets déclarés par son répertoire central ; extraction arrêtée";
+  };
   const std::string normal = make_zip({{"a.bin", "hello"}});
   std::string far = normal;
   far.replace(far.size() - 6, 4, std::string(4, '\x7f'));  // the directory's offset, past the end
@@ -556,6 +566,10 @@ TEST_F(Pipeline, AnArchiveThatDoesNotFitOrHasNoDirectoryIsNotUnpacked) {
       {"huge", huge, "Espace disque insuffisant pour extraire l'archive : 1125899906842624 octets nécessaires, "},
       {"cut", normal.substr(0, normal.size() - 22), "Archive ZIP illisible : répertoire central absent ou incohérent"},
       {"far", far, "Archive ZIP illisible : répertoire central absent ou incohérent"},
+      {"lying", python_zip(bomb("a.bin")), beyond(1000)},
+      {"lying_after_a_true_entry", python_zip("z.writestr('readme.txt', 'hello')\n" + bomb("data/a.bin")),
+       beyond(1005)},
+      {"two_lying", python_zip(bomb("a.bin") + bomb("b.bin")), beyond(2000)},
   };
   for (const auto& c : cases) {
     server.route("/" + c.name + ".zip", {200, c.zip});
@@ -572,6 +586,7 @@ TEST_F(Pipeline, AnArchiveThatDoesNotFitOrHasNoDirectoryIsNotUnpacked) {
     }
     EXPECT_FALSE(fs::exists(root / "out" / c.name));  // nothing unpacked, and no folder left to read as a game
     EXPECT_TRUE(fs::is_empty(temp_folder() / c.name / "zip_msi"));
+    EXPECT_TRUE(!fs::exists(root / "out") || fs::is_empty(root / "out")) << "no staging folder left";
   }
 }
 

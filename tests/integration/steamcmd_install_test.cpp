@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <fstream>
 #include <future>
 
 #include "event_log.hpp"
@@ -207,6 +209,35 @@ TEST_F(SteamCmdInstall, CancellingEndsSteamCmdWithinHalfASecond) {
   EXPECT_EQ(log.install_statuses().back(), "cancelled: Installation annulée");
   // The registration ended with the install.
   EXPECT_EQ(invoke("cancel_install", {{"id", "slow"}}).error(), "Aucune installation en cours pour slow");
+}
+
+// A process of the run that left its session with setsid is out of reach of a kill of the
+// session's group; cancelling ends it all the same, whether its parent still runs or not.
+TEST_F(SteamCmdInstall, CancellingEndsWhatSteamCmdStartedInASessionOfItsOwn) {
+  place_steamcmd();
+  const auto alive = [](pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    const auto state = line.find(") ");
+    return state != std::string::npos && line[state + 2] != 'Z';  // a zombie has ended
+  };
+  for (const char* scenario : {"escape_session", "escape_orphan"}) {
+    SCOPED_TRACE(scenario);
+    const auto pids = root / (std::string(scenario) + ".pids");
+    env.set("QUORIX_SIM_STEAMCMD_SCENARIO", scenario);
+    env.set("QUORIX_SIM_STEAMCMD_PIDS", pids.string());
+    auto running =
+        std::async(std::launch::async, [&] { return invoke("install_via_steamcmd", request("escape", "228980")); });
+    pid_t sleeper = 0;
+    ASSERT_TRUE(wait_until([&] { return (std::ifstream(pids) >> sleeper) && alive(sleeper); }));
+    ASSERT_TRUE(invoke("cancel_install", {{"id", "escape"}}).has_value());
+    ASSERT_EQ(running.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(running.get().error(), "cancelled");
+    EXPECT_FALSE(alive(sleeper)) << "process " << sleeper << " left the session and still runs";
+    if (alive(sleeper)) ::kill(sleeper, SIGKILL);
+    EXPECT_FALSE(steamcmd_running());
+  }
 }
 
 TEST_F(SteamCmdInstall, AFailedRunExplainsItselfAndMissingConfigurationResetsThePreparation) {

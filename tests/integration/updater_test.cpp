@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sodium.h>
 
 #include <fstream>
@@ -9,6 +10,7 @@
 #include "child.hpp"
 #include "http_server.hpp"
 #include "minisign_fixtures.hpp"
+#include "platform/file_lock.hpp"
 #include "platform/process.hpp"
 #include "test_env.hpp"
 #include "updater/messages.hpp"
@@ -279,10 +281,12 @@ class UpdaterInstall : public UpdaterTest {
     fs::permissions(install_root(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                         fs::perms::others_read | fs::perms::others_exec);
     config = {server.url("/launcher/latest.json"), keys().ours.public_b64, install_root(), "1.1.6"};
+    spill(update_lock(), "");  // as every start of the launcher leaves it
   }
 
   fs::path programs() const { return root / "programs"; }
   fs::path install_root() const { return programs() / "quorix"; }
+  fs::path update_lock() const { return programs() / ".quorix-update.lock"; }
 
   // A .tar.gz of the files (content "/" makes a folder) as the build publishes it.
   fs::path make_package(const Tree& files, const std::string& name = "package.tar.gz") {
@@ -336,7 +340,7 @@ TEST_F(UpdaterInstall, OffersANewerVersionThenInstallsItInOneSwap) {
   ASSERT_TRUE(installed) << installed.error();
 
   EXPECT_EQ(snapshot(install_root()), package_tree);
-  EXPECT_EQ(snapshot(programs()).size(), package_tree.size() + 1) << "nothing left beside the install root";
+  EXPECT_EQ(snapshot(programs()).size(), package_tree.size() + 2) << "nothing left beside the root but its lock";
   EXPECT_TRUE((fs::status(install_root() / "bin/quorix-launcher").permissions() & fs::perms::owner_exec) !=
               fs::perms::none);
   EXPECT_EQ(fs::status(install_root()).permissions() & fs::perms::all,
@@ -556,6 +560,70 @@ TEST_F(UpdaterInstall, TheNextStartRemovesOurLeftoversOnlyAndNeverThroughALink) 
   config.install_root.clear();
   updater::remove_update_leftovers(config);
   EXPECT_EQ(beside(programs()), expected) << "no install root, nothing to clear";
+}
+
+// A second launcher started while the first installs neither installs too nor, at its
+// start, removes the backup folder that the first may still need to roll back.
+TEST_F(UpdaterInstall, WhileAnotherHolderInstallsNoInstallRunsAndNoLeftoverGoes) {
+  const auto package = make_package(package_tree);
+  server.route("/p/pkg", reply(200, slurp(package)));
+  const auto offer = offer_for("/p/pkg", sign(keys().ours, package));
+  const auto backup = programs() / ".quorix-previous-0123456789abcdef";
+  struct Holder {
+    const char* name;
+    std::function<std::shared_ptr<void>()> hold;
+  };
+  const Holder holders[] = {
+      {"another open of the lock in this process",
+       [&]() -> std::shared_ptr<void> {
+         auto lock = quorix::platform::FileLock::try_take(update_lock());
+         EXPECT_TRUE(lock);
+         return lock ? std::make_shared<quorix::platform::FileLock>(std::move(*lock)) : nullptr;
+       }},
+      {"another process",
+       [&]() -> std::shared_ptr<void> {
+         // flock(1) holds the lock while the program it started runs.
+         auto other = std::make_shared<quorix::test::Child>(
+             "flock", std::vector<std::string>{"-o", update_lock().string(), "sh", "-c", "echo $$; exec sleep 60"});
+         const pid_t sleeper = std::stoi(other->read_line());
+         return std::shared_ptr<void>(nullptr, [other, sleeper](void*) { ::kill(sleeper, SIGKILL); });
+       }},
+  };
+  for (const auto& h : holders) {
+    SCOPED_TRACE(h.name);
+    spill(backup / "bin" / "quorix-launcher", "launcher 1.1.5");
+    const auto before = snapshot(programs());
+    {
+      const auto held = h.hold();
+      auto installed = updater::download_and_install(config, offer, {});
+      ASSERT_FALSE(installed);
+      EXPECT_EQ(installed.error(), messages::already_running);
+      updater::remove_update_leftovers(config);
+      EXPECT_EQ(snapshot(programs()), before);
+    }
+    updater::remove_update_leftovers(config);
+    EXPECT_FALSE(fs::exists(backup)) << "the next start with the lock free clears it";
+  }
+  auto installed = updater::download_and_install(config, offer, {});
+  ASSERT_TRUE(installed) << installed.error();
+  EXPECT_EQ(snapshot(install_root()), package_tree);
+}
+
+TEST_F(UpdaterInstall, AnUpdateLockThatIsALinkIsNeverOpenedAndNothingIsInstalled) {
+  const auto package = make_package(package_tree);
+  server.route("/p/pkg", reply(200, slurp(package)));
+  const auto target = root / "elsewhere.txt";
+  spill(target, "not ours");
+  fs::remove(update_lock());
+  fs::create_symlink(target, update_lock());
+  const auto before = snapshot(install_root());
+
+  auto installed = updater::download_and_install(config, offer_for("/p/pkg", sign(keys().ours, package)), {});
+  ASSERT_FALSE(installed);
+  EXPECT_TRUE(installed.error().starts_with(messages::cannot_prepare)) << installed.error();
+  EXPECT_EQ(snapshot(install_root()), before);
+  EXPECT_EQ(slurp(target), "not ours");
+  EXPECT_TRUE(fs::is_symlink(update_lock()));
 }
 
 TEST_F(UpdaterInstall, RefusesWhatTheSignatureDoesNotVouchForLeavingTheInstallAsItWas) {

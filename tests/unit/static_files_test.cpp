@@ -105,7 +105,7 @@ TEST_F(StaticFiles, ServesFilesAndRoutesAndNeverFollowsALinkOut) {
       {"/assets/app.js", "console.log(1)", "text/javascript; charset=utf-8"},
       {"/assets/logo.SVG", "<svg/>", "image/svg+xml"},
       {"/data.bin", "raw", "application/octet-stream"},
-      {"/alias.js", "console.log(1)", "text/javascript; charset=utf-8"},         // a link inside the folder
+      {"/alias.js", std::nullopt},  // a link, even to a file inside the folder
       {"/library/game-1", "<!doctype html>", "text/html; charset=utf-8", true},  // a route of the page
       {"/assets", "<!doctype html>", "text/html; charset=utf-8", true},
       {"/missing.js", std::nullopt},
@@ -124,6 +124,33 @@ TEST_F(StaticFiles, ServesFilesAndRoutesAndNeverFollowsALinkOut) {
     EXPECT_EQ(file->content_type, c.content_type) << "request: " << c.request;
     EXPECT_EQ(file->app_page, c.app_page) << "request: " << c.request;
   }
+}
+
+// A link swapped in between a check of the real path and the open is served whatever it
+// leads to. Here the links are in place from the start, at the name and among the folders on
+// the way, to inside and outside the folder: none is ever opened through.
+TEST_F(StaticFiles, OpensNoFileThroughALinkAnywhereOnItsPath) {
+  write(root / "elsewhere" / "app.js", "stolen");
+  fs::create_directory_symlink(ui() / "assets", ui() / "assets-link");
+  fs::create_directory_symlink(root / "elsewhere", ui() / "assets" / "elsewhere");
+  fs::create_directory_symlink("../../elsewhere", ui() / "assets" / "relative");
+  fs::create_directories(ui() / "nested" / "deep");
+  fs::create_directory_symlink(ui() / "assets", ui() / "nested" / "deep" / "up");
+  fs::create_symlink(root / "elsewhere" / "app.js", ui() / "assets" / "swapped.js");
+  const char* requests[] = {
+      "/assets-link/app.js",  // a folder link to a folder inside
+      "/assets-link",         // the link itself, without an extension: not a route either
+      "/assets/elsewhere/app.js",
+      "/assets/relative/app.js",
+      "/nested/deep/up/app.js",  // a link deep on the way
+      "/assets/swapped.js",      // a file link to outside
+  };
+  for (const char* request : requests) EXPECT_FALSE(resolve_static_file(ui(), request)) << "request: " << request;
+
+  fs::rename(ui() / "index.html", ui() / "page.html");
+  fs::create_symlink("page.html", ui() / "index.html");
+  for (const char* request : {"/", "/index.html", "/library/game-1"})
+    EXPECT_FALSE(resolve_static_file(ui(), request)) << "an app page that is a link, request: " << request;
 }
 
 TEST_F(StaticFiles, ServesTheBareMediaTypeBesideTheHeader) {

@@ -1,7 +1,8 @@
 // The terminal pair is opened with close-on-exec descriptors, so that a program started at
 // the same moment by another thread never holds the terminal open; the child then makes
 // the other end its controlling terminal in a new session, which also makes it the leader
-// of the process group that kill() ends.
+// of its process group. What it starts may leave both with setsid: the run's group
+// (run_group.hpp) finds them all the same for kill().
 #include "platform/pseudo_terminal.hpp"
 
 #include <fcntl.h>
@@ -17,6 +18,7 @@
 #include <climits>
 
 #include "base/files.hpp"
+#include "platform/linux/run_group.hpp"
 
 extern char** environ;
 
@@ -47,7 +49,9 @@ TerminalFailure failure(TerminalFailure::Stage stage, int error) { return {stage
 
 // In the child between fork and exec: only async-signal-safe calls. The error number is
 // sent through `report` when the program cannot be started.
-[[noreturn]] void become_program(int slave, int report, const char* folder, char* const* argv) {
+[[noreturn]] void become_program(const linux_runs::RunGroup& run, int slave, int report, const char* folder,
+                                 char* const* argv) {
+  run.enter_in_child();
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -73,13 +77,18 @@ struct TerminalReader::System {
 };
 
 struct PseudoTerminal::System {
+  explicit System(linux_runs::RunGroup group) : run(std::move(group)) {}
+  linux_runs::RunGroup run;
   pid_t pid = -1;
   int master = -1;
   std::optional<int> exit_code;
 
+  // The run's group goes after this, ending what the program left running.
   ~System() {
-    if (!ended()) ::kill(-pid, SIGKILL);
-    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    if (pid > 0) {
+      if (!ended()) run.kill_all(pid);
+      while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
     }
     close_quietly(master);
   }
@@ -165,8 +174,9 @@ std::expected<PseudoTerminal, TerminalFailure> PseudoTerminal::start(const std::
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
 
+  auto system = std::make_unique<System>(linux_runs::RunGroup::make());
   const pid_t pid = ::fork();
-  if (pid == 0) become_program(slave, report[1], folder.c_str(), argv.data());
+  if (pid == 0) become_program(system->run, slave, report[1], folder.c_str(), argv.data());
   const int fork_error = errno;
   close_quietly(slave);
   close_quietly(report[1]);
@@ -176,7 +186,6 @@ std::expected<PseudoTerminal, TerminalFailure> PseudoTerminal::start(const std::
     return std::unexpected(failure(Stage::start, fork_error));
   }
 
-  auto system = std::make_unique<System>();
   system->pid = pid;
   system->master = master;
   // The pipe closes at the exec; an error number arrives instead when the exec failed.
@@ -186,6 +195,7 @@ std::expected<PseudoTerminal, TerminalFailure> PseudoTerminal::start(const std::
   }
   close_quietly(report[0]);
   if (got == static_cast<ssize_t>(sizeof child_error)) return std::unexpected(failure(Stage::start, child_error));
+  system->run.confirm(pid);
   return PseudoTerminal(std::move(system));
 }
 
@@ -210,7 +220,7 @@ std::optional<int> PseudoTerminal::wait(milliseconds limit) {
 
 void PseudoTerminal::kill() {
   // Also after the program has ended: its zombie still holds the group id.
-  ::kill(-system_->pid, SIGKILL);
+  system_->run.kill_all(system_->pid);
 }
 
 }  // namespace quorix::platform

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <system_error>
 
-#include "base/files.hpp"
 #include "base/text.hpp"
+#include "platform/file_below.hpp"
 
 namespace quorix::shell {
 
@@ -82,23 +82,20 @@ bool plain_component(std::string_view part) {
   return !part.empty() && part.front() != '.' && part.back() != '.' && part.back() != ' ';
 }
 
-// The folder itself counts as inside. Both paths have their links resolved.
-bool inside(const fs::path& folder, const fs::path& path) {
-  return std::mismatch(folder.begin(), folder.end(), path.begin(), path.end()).first == folder.end();
-}
+// No file of the UI's build is near this size.
+constexpr std::size_t max_file_bytes = 64 << 20;
 
 struct Lookup {
-  std::optional<fs::path> file;  // the real path of a regular file inside the folder
-  bool escapes = false;          // the name exists but leads outside the folder
+  std::optional<std::string> body;  // a regular file inside the folder, reached through no link
+  bool refused = false;             // the name exists but is a link or leads through one
 };
 
-Lookup look_up(const fs::path& root, const fs::path& candidate) {
-  std::error_code ec;
-  const auto real = fs::canonical(candidate, ec);
-  if (ec) return {};
-  if (!inside(root, real)) return {std::nullopt, true};
-  if (!fs::is_regular_file(real, ec)) return {};
-  return {real};
+Lookup look_up(const fs::path& root, const fs::path& relative) {
+  auto bytes = platform::read_file_below(root, relative, max_file_bytes);
+  if (bytes) return {std::string(bytes->begin(), bytes->end())};
+  using Kind = platform::BelowFailure::Kind;
+  const Kind kind = bytes.error().kind;
+  return {std::nullopt, kind != Kind::absent && kind != Kind::not_a_file};
 }
 
 }  // namespace
@@ -124,20 +121,22 @@ std::optional<StaticFile> resolve_static_file(const fs::path& ui_root, std::stri
   const auto root = fs::canonical(ui_root, ec);
   if (ec) return std::nullopt;
 
-  const fs::path named(std::u8string(relative->begin(), relative->end()));
-  auto found = look_up(root, root / named);
+  // A folder's path ("", "library/") names no file: it is a route of the page.
+  fs::path named(std::u8string(relative->begin(), relative->end()));
+  Lookup found;
+  if (!relative->empty() && !relative->ends_with('/')) found = look_up(root, named);
   bool app_page = *relative == "index.html";
-  if (found.escapes) return std::nullopt;
-  if (!found.file) {
+  if (found.refused) return std::nullopt;
+  if (!found.body) {
     if (named.has_extension()) return std::nullopt;
-    found = look_up(root, root / "index.html");
-    if (!found.file) return std::nullopt;
+    named = "index.html";
+    found = look_up(root, named);
+    if (!found.body) return std::nullopt;
     app_page = true;
   }
-  auto body = files::read(*found.file);
-  if (!body) return std::nullopt;
-  const auto& type = media_type(*found.file);
-  return StaticFile{*found.file, std::move(*body), type.mime_type, type.content_type, app_page};
+  const fs::path path = root / named;
+  const auto& type = media_type(path);
+  return StaticFile{path, std::move(*found.body), type.mime_type, type.content_type, app_page};
 }
 
 }  // namespace quorix::shell

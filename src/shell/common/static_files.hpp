@@ -9,7 +9,7 @@
 namespace quorix::shell {
 
 struct StaticFile {
-  std::filesystem::path path;  // symbolic links resolved; always inside the UI folder
+  std::filesystem::path path;  // inside the UI folder, whose own path has its links resolved
   std::string body;
   std::string_view mime_type;     // without parameters
   std::string_view content_type;  // the Content-Type header: text types name their charset
@@ -26,7 +26,9 @@ std::optional<std::string> ui_relative_path(std::string_view request_path);
 
 // The file that a request path (as sent: percent-encoded, without the query) names in the
 // UI folder. A path without an extension that names no file is a route of the page and gets
-// index.html. Nothing is served whose real path, links resolved, is outside the folder.
+// index.html. The file is opened once and never through a link, whether the link is at its
+// name or among the folders on the way, and wherever it leads: a name that is a link is
+// refused, not taken for a route.
 std::optional<StaticFile> resolve_static_file(const std::filesystem::path& ui_root, std::string_view request_path);
 
 }  // namespace quorix::shell
