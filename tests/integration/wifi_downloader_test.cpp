@@ -125,7 +125,7 @@ class WifiDownloaderTest : public SandboxTest {
 TEST_F(WifiDownloaderTest, CameraFoundByDiscoveryShootsTwoPicturesIntoTheSaveFolder) {
   // A printer that never mentions Canon is passed over; the camera announces only the
   // printer-protocol type, with Canon in a TXT property.
-  SimCamera printer({"--name", "Office printer", "--host", "printer.local", "--txt", "note=lobby"});
+  SimCamera printer({"--name", "Office printer", "--host", "printer.local", "--txt", "note=lobby", "--ssdp", "off"});
   SimCamera camera({"--name", "Studio", "--type", "_canon-bjnp._tcp.local", "--txt", "mfg=Canon Inc.", "--txt",
                     "md=EOS R6", "--versions", "ver100,ver110"});
   EXPECT_EQ(wifi::status()["status"], "");
