@@ -80,12 +80,12 @@ class LinuxSocket final : public MulticastSocket {
   Group group_;
 };
 
-// The group's port, shared with the responders of this machine (which set SO_REUSEADDR,
-// some SO_REUSEPORT too), and the group joined on every interface that can carry it.
+// The group's port, shared with the responders of this machine (which set SO_REUSEADDR),
+// and the group joined on every interface that can carry it. Not SO_REUSEPORT: that would
+// let the kernel share the unicast datagrams meant for a responder of the same user with us.
 int share_group_port(int fd, const Group& group) {
   const int on = 1;
   ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  ::setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on);
   sockaddr_in at{};
   at.sin_family = AF_INET;
   at.sin_port = htons(group.port);
