@@ -4,9 +4,14 @@
 #include <chrono>
 #include <thread>
 
+#include "camera/wifi_ssdp.hpp"
+
 namespace quorix::camera::wifi {
 
 namespace {
+
+// Each description fetched takes up to 3 s of the window.
+constexpr std::size_t max_descriptions = 8;
 
 std::string lower_ascii(std::string_view s) {
   std::string out(s);
@@ -47,19 +52,28 @@ const std::vector<std::string>& camera_service_types() {
 
 std::vector<Candidate> discover(const std::function<bool()>& stopped, const WindowTiming& timing) {
   std::vector<Candidate> found;
+  const auto add = [&](const std::optional<Candidate>& c) {
+    if (!c) return;
+    const bool seen =
+        std::any_of(found.begin(), found.end(), [&](const Candidate& f) { return f.ip == c->ip && f.port == c->port; });
+    if (!seen) found.push_back(*c);
+  };
+  // Both ways at once, each candidate in the order it came, whichever way found it first.
   auto browser = platform::mdns::Browser::start(camera_service_types());
-  if (!browser) return found;
+  auto search = platform::ssdp::Search::start(ccapi_search_target);
+  if (!browser && !search) return found;
+  std::size_t descriptions = 0;
   const auto end = std::chrono::steady_clock::now() + timing.length;
   while (!stopped() && std::chrono::steady_clock::now() < end) {
-    const auto services = (*browser)->take();
-    for (const auto& service : services) {
-      const auto c = candidate_of(service);
-      if (!c) continue;
-      const bool seen = std::any_of(found.begin(), found.end(),
-                                    [&](const Candidate& f) { return f.ip == c->ip && f.port == c->port; });
-      if (!seen) found.push_back(*c);
-    }
-    if (services.empty()) std::this_thread::sleep_for(timing.idle_wait);
+    const auto services = browser ? (*browser)->take() : std::vector<platform::mdns::Service>{};
+    for (const auto& service : services) add(candidate_of(service));
+    const auto answers = search ? (*search)->take() : std::vector<platform::ssdp::Response>{};
+    for (const auto& answer : answers)
+      if (descriptions < max_descriptions && !stopped()) {
+        ++descriptions;
+        add(candidate_of_answer(answer));
+      }
+    if (services.empty() && answers.empty()) std::this_thread::sleep_for(timing.idle_wait);
   }
   return found;
 }

@@ -33,9 +33,9 @@ struct WindowTiming {
   std::chrono::milliseconds idle_wait{150};
 };
 
-// Browses for `timing.length` (or until `stopped` says so) and returns the Canon cameras
-// found, in the order they were resolved, each ip and port once. None when the browser
-// cannot start.
+// Browses by multicast DNS and searches by SSDP (wifi_ssdp.hpp) for `timing.length` (or
+// until `stopped` says so) and returns the Canon cameras found, in the order they were
+// found, each ip and port once. None when neither can start.
 std::vector<Candidate> discover(const std::function<bool()>& stopped, const WindowTiming& timing = {});
 
 }  // namespace quorix::camera::wifi

@@ -2,17 +2,26 @@
 // Finding services on the local network by multicast DNS (RFC 6762, 6763), with no
 // daemon: the browser is our own, over one UDP socket.
 //
-// A browser asks, as a one-shot querier (RFC 6762 §5.1), for the instances of its service
-// types: its questions go to 224.0.0.251:5353 out of every IPv4 interface that is up and
-// can multicast, from a port of its own, so responders answer it directly. It asks again
-// after 1 s and 3 s, then every 4 s, and asks on its own for the SRV, TXT and address records
-// that the answers left out. Its promises:
-// - Answers are taken only from port 5353, as responses carrying the id of one of its
-//   queries; every packet is decoded by dns_message.hpp and a broken one is dropped whole.
+// A browser asks for the instances of its service types: its questions go to
+// 224.0.0.251:5353 out of every IPv4 interface that is up and can multicast. It asks as a
+// multicast querier from port 5353 itself, shared with the system's responder, so answers
+// come whole to the group (a responder cuts its answers to a querier on another port to
+// 512 bytes and drops what does not fit: of 11 services on one host, only the first few).
+// Where the port cannot be shared it asks as a one-shot querier (RFC 6762 §5.1) from a
+// port of its own. It asks again after 1 s and 3 s, then every 4 s, and asks for each SRV,
+// TXT and address record that the answers left out, one question a packet, at most 3 times
+// each. Its promises:
+// - Answers are taken only from port 5353; a one-shot querier takes only responses that
+//   carry the id of one of its queries. Every packet is decoded by dns_message.hpp and a
+//   broken one is dropped whole.
+// - An address record naming an unspecified, multicast or reserved address is ignored, and
+//   one naming a loopback address unless it came from this machine's loopback.
 // - A service counts as resolved when its SRV record and an IPv4 address of its host are
 //   known, and its TXT record too, or a second has passed without one.
 // - take() returns each resolved service once, in the order they were resolved.
-// - At most `max_services` instances are followed; further ones are ignored.
+// - At most `max_services` instances are followed. When they are all taken, a new one takes
+//   the place of the oldest that still has no address after 1.5 s; with none such, it is
+//   ignored.
 // - The browser's thread ends when the browser goes, within about 100 ms.
 // IPv6 answers are not used: a camera's URL is built from its IPv4 address.
 #include <cstdint>

@@ -32,7 +32,7 @@ std::vector<std::string> names_in(const fs::path& folder) {
 TEST_F(WifiDownloaderTest, CameraFoundByDiscoveryShootsTwoPicturesIntoTheSaveFolder) {
   // A printer that never mentions Canon is passed over; the camera announces only the
   // printer-protocol type, with Canon in a TXT property.
-  CcapiCamera printer({"--name", "Office printer", "--host", "printer.local", "--txt", "note=lobby"});
+  CcapiCamera printer({"--name", "Office printer", "--host", "printer.local", "--txt", "note=lobby", "--ssdp", "off"});
   CcapiCamera camera({"--name", "Studio", "--type", "_canon-bjnp._tcp.local", "--txt", "mfg=Canon Inc.", "--txt",
                       "md=EOS R6", "--versions", "ver100,ver110"});
   EXPECT_EQ(wifi::status()["status"], "");

@@ -1,4 +1,4 @@
-#include "platform/mdns_socket.hpp"
+#include "platform/multicast_socket.hpp"
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
@@ -13,12 +13,9 @@
 #include <system_error>
 #include <vector>
 
-namespace quorix::platform::mdns {
+namespace quorix::platform::udp {
 
 namespace {
-
-constexpr const char* group_address = "224.0.0.251";
-constexpr std::uint16_t group_port = 5353;
 
 std::vector<in_addr> multicast_interfaces() {
   std::vector<in_addr> out;
@@ -35,16 +32,24 @@ std::vector<in_addr> multicast_interfaces() {
   return out;
 }
 
-class LinuxSocket final : public Socket {
+in_addr to_in_addr(const Address& a) {
+  in_addr out{};
+  std::memcpy(&out, a.data(), sizeof out);
+  return out;
+}
+
+std::string system_text(int err) { return std::system_category().message(err); }
+
+class LinuxSocket final : public MulticastSocket {
  public:
-  explicit LinuxSocket(int fd) : fd_(fd) {}
+  LinuxSocket(int fd, const Group& group) : fd_(fd), group_(group) {}
   ~LinuxSocket() override { ::close(fd_); }
 
   bool send_to_group(std::string_view packet) override {
     sockaddr_in to{};
     to.sin_family = AF_INET;
-    to.sin_port = htons(group_port);
-    ::inet_pton(AF_INET, group_address, &to.sin_addr);
+    to.sin_port = htons(group_.port);
+    to.sin_addr = to_in_addr(group_.address);
     bool sent = false;
     for (const in_addr& local : multicast_interfaces()) {
       if (::setsockopt(fd_, IPPROTO_IP, IP_MULTICAST_IF, &local, sizeof local) != 0) continue;
@@ -72,24 +77,47 @@ class LinuxSocket final : public Socket {
 
  private:
   int fd_;
+  Group group_;
 };
+
+// The group's port, shared with the responders of this machine (which set SO_REUSEADDR),
+// and the group joined on every interface that can carry it. Not SO_REUSEPORT: that would
+// let the kernel share the unicast datagrams meant for a responder of the same user with us.
+int share_group_port(int fd, const Group& group) {
+  const int on = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_port = htons(group.port);
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0) return errno;
+  bool joined = false;
+  for (const in_addr& local : multicast_interfaces()) {
+    ip_mreq membership{to_in_addr(group.address), local};
+    joined |= ::setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &membership, sizeof membership) == 0;
+  }
+  return joined ? 0 : EADDRNOTAVAIL;
+}
 
 }  // namespace
 
-std::expected<std::unique_ptr<Socket>, std::string> Socket::open() {
+std::expected<std::unique_ptr<MulticastSocket>, std::string> MulticastSocket::open(const Group& group, Port port) {
   const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return std::unexpected(std::system_category().message(errno));
-  // Link-local traffic goes out with TTL 255 (RFC 6762 §11).
-  const unsigned char hops = 255;
+  if (fd < 0) return std::unexpected(system_text(errno));
+  const unsigned char hops = group.hops;
   ::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_TTL, &hops, sizeof hops);
-  sockaddr_in any{};
-  any.sin_family = AF_INET;
-  if (::bind(fd, reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0) {
-    const int err = errno;
-    ::close(fd);
-    return std::unexpected(std::system_category().message(err));
+  int err = 0;
+  if (port == Port::shared_group) {
+    err = share_group_port(fd, group);
+  } else {
+    sockaddr_in any{};
+    any.sin_family = AF_INET;
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0) err = errno;
   }
-  return std::make_unique<LinuxSocket>(fd);
+  if (err != 0) {
+    ::close(fd);
+    return std::unexpected(system_text(err));
+  }
+  return std::make_unique<LinuxSocket>(fd, group);
 }
 
-}  // namespace quorix::platform::mdns
+}  // namespace quorix::platform::udp

@@ -2,19 +2,17 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
-#include "platform/mdns_socket.hpp"
+#include "platform/multicast_socket.hpp"
 
 #include <cstring>
 #include <vector>
 
 #include "platform/win32/system_text.hpp"
 
-namespace quorix::platform::mdns {
+namespace quorix::platform::udp {
 
 namespace {
 
-constexpr const char* group_address = "224.0.0.251";
-constexpr std::uint16_t group_port = 5353;
 constexpr int max_interfaces = 64;
 
 bool winsock_ready() {
@@ -42,16 +40,22 @@ std::vector<in_addr> multicast_interfaces(SOCKET s) {
   return out;
 }
 
-class WinSocket final : public Socket {
+in_addr to_in_addr(const Address& a) {
+  in_addr out{};
+  std::memcpy(&out, a.data(), sizeof out);
+  return out;
+}
+
+class WinSocket final : public MulticastSocket {
  public:
-  explicit WinSocket(SOCKET s) : s_(s) {}
+  WinSocket(SOCKET s, const Group& group) : s_(s), group_(group) {}
   ~WinSocket() override { ::closesocket(s_); }
 
   bool send_to_group(std::string_view packet) override {
     sockaddr_in to{};
     to.sin_family = AF_INET;
-    to.sin_port = ::htons(group_port);
-    ::inet_pton(AF_INET, group_address, &to.sin_addr);
+    to.sin_port = ::htons(group_.port);
+    to.sin_addr = to_in_addr(group_.address);
     bool sent = false;
     for (const in_addr& local : multicast_interfaces(s_)) {
       if (::setsockopt(s_, IPPROTO_IP, IP_MULTICAST_IF, reinterpret_cast<const char*>(&local), sizeof local) != 0)
@@ -83,25 +87,52 @@ class WinSocket final : public Socket {
 
  private:
   SOCKET s_;
+  Group group_;
 };
+
+// The group's port shared with the system's own responder: SO_REUSEADDR and never
+// SO_EXCLUSIVEADDRUSE, so the responder keeps its socket and still receives every query
+// sent to the group. When the port is held exclusively, bind fails and the caller asks
+// from a port of its own.
+int share_group_port(SOCKET s, const Group& group) {
+  const BOOL on = TRUE;
+  ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&on), sizeof on);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_port = ::htons(group.port);
+  if (::bind(s, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0) return ::WSAGetLastError();
+  bool joined = false;
+  for (const in_addr& local : multicast_interfaces(s)) {
+    ip_mreq membership{};
+    membership.imr_multiaddr = to_in_addr(group.address);
+    membership.imr_interface = local;
+    joined |= ::setsockopt(s, IPPROTO_IP, IP_ADD_MEMBERSHIP, reinterpret_cast<const char*>(&membership),
+                           sizeof membership) == 0;
+  }
+  return joined ? 0 : WSAEADDRNOTAVAIL;
+}
 
 }  // namespace
 
-std::expected<std::unique_ptr<Socket>, std::string> Socket::open() {
+std::expected<std::unique_ptr<MulticastSocket>, std::string> MulticastSocket::open(const Group& group, Port port) {
   if (!winsock_ready()) return std::unexpected(win32::error_text(static_cast<DWORD>(::WSAGetLastError())));
   const SOCKET s = ::WSASocketW(AF_INET, SOCK_DGRAM, IPPROTO_UDP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
   if (s == INVALID_SOCKET) return std::unexpected(win32::error_text(static_cast<DWORD>(::WSAGetLastError())));
-  // Link-local traffic goes out with TTL 255 (RFC 6762 §11).
-  const DWORD hops = 255;
+  const DWORD hops = group.hops;
   ::setsockopt(s, IPPROTO_IP, IP_MULTICAST_TTL, reinterpret_cast<const char*>(&hops), sizeof hops);
-  sockaddr_in any{};
-  any.sin_family = AF_INET;
-  if (::bind(s, reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0) {
-    const int err = ::WSAGetLastError();
+  int err = 0;
+  if (port == Port::shared_group) {
+    err = share_group_port(s, group);
+  } else {
+    sockaddr_in any{};
+    any.sin_family = AF_INET;
+    if (::bind(s, reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0) err = ::WSAGetLastError();
+  }
+  if (err != 0) {
     ::closesocket(s);
     return std::unexpected(win32::error_text(static_cast<DWORD>(err)));
   }
-  return std::make_unique<WinSocket>(s);
+  return std::make_unique<WinSocket>(s, group);
 }
 
-}  // namespace quorix::platform::mdns
+}  // namespace quorix::platform::udp
