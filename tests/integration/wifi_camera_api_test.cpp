@@ -39,7 +39,8 @@ TEST_F(WifiDownloaderTest, PollsTheGreatestVersionThatServesPollingAsThatVersion
       {"ver140 lists only the shutter; ver130 lists paths",
        {"--versions", "ver100,ver110,ver120,ver130,ver140"},
        "/ccapi/ver130/event/polling?timeout=long"},
-      {"a camera that answers /ccapi/ only", {"--versions", "ver100,ver110", "--slash-only"},
+      {"a camera that answers /ccapi/ only",
+       {"--versions", "ver100,ver110", "--slash-only"},
        "/ccapi/ver110/event/polling?timeout=long"},
   };
   int row = 0;

@@ -78,8 +78,7 @@ std::vector<ordered_json> WifiDownloaderTest::events_named(const std::string& ev
   return out;
 }
 
-bool WifiDownloaderTest::wait_for_events(const std::string& event, std::size_t count,
-                                         std::chrono::milliseconds limit) {
+bool WifiDownloaderTest::wait_for_events(const std::string& event, std::size_t count, std::chrono::milliseconds limit) {
   return wait_for([&] { return events_named(event).size() >= count; }, limit);
 }
 

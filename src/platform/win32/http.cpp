@@ -273,8 +273,7 @@ std::expected<Head, Error> get(const Request& request, const Sink& sink, const P
     const bool posting = !request.json_body.empty();
     const wchar_t* verb = posting ? L"POST" : request.delete_method ? L"DELETE" : L"GET";
     call = ::WinHttpOpenRequest(connection.get(), verb, target->path.c_str(), nullptr, WINHTTP_NO_REFERER,
-                                WINHTTP_DEFAULT_ACCEPT_TYPES,
-                                target->secure ? WINHTTP_FLAG_SECURE : 0);
+                                WINHTTP_DEFAULT_ACCEPT_TYPES, target->secure ? WINHTTP_FLAG_SECURE : 0);
     if (!call) return failure(::GetLastError(), false);
     if (!watch.attach(call)) return ended(false, false);
     DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
