@@ -204,15 +204,16 @@ TEST_F(MouseCalibration, AChangeBeforeTheFirstLoadKeepsEverySavedMonitor) {
     EXPECT_EQ(after["monitors"][1], saved["monitors"][1]);
     EXPECT_EQ(after["forward_axis"], c.axis);
   }
+}
 
-  TEST_F(MouseCalibration, WithoutAnyMonitorSavingFailsAndWritesNothing) {
-    scene({{"chaperone_calibration", 1}, {"devices", json::array({device(1, {1, 1, 1})})}});
-    start_vrserver();
-    env.unset("DISPLAY");
-    for (int step : {0, 1, 2}) invoke_ok("record_calibration_point", {{"trackerIndex", 1}, {"step", step}});
-    EXPECT_EQ(error_of("save_calibration"), "Aucun moniteur détecté");
-    EXPECT_FALSE(fs::exists(file()));
-    EXPECT_FALSE(invoke_ok("get_mouse_control_state")["calibrated"].get<bool>());
-  }
+TEST_F(MouseCalibration, WithoutAnyMonitorSavingFailsAndWritesNothing) {
+  scene({{"chaperone_calibration", 1}, {"devices", json::array({device(1, {1, 1, 1})})}});
+  start_vrserver();
+  env.unset("DISPLAY");
+  for (int step : {0, 1, 2}) invoke_ok("record_calibration_point", {{"trackerIndex", 1}, {"step", step}});
+  EXPECT_EQ(error_of("save_calibration"), "Aucun moniteur détecté");
+  EXPECT_FALSE(fs::exists(file()));
+  EXPECT_FALSE(invoke_ok("get_mouse_control_state")["calibrated"].get<bool>());
+}
 
 }  // namespace
