@@ -40,6 +40,7 @@ class WindowsUpdater : public quorix::test::SandboxTest {
     SandboxTest::SetUp();
     write(install_root() / "bin" / "quorix-launcher.exe", "launcher 1.1.6");
     write(install_root() / "share" / "quorix" / "ui" / "index.html", "<p>1.1.6</p>");
+    write(programs() / ".quorix-update.lock", "");  // as every start of the launcher leaves it
     config = {server.url("/launcher/latest.json"), base64(fixture("ours.pub")), install_root(), "1.1.6"};
   }
 
@@ -82,13 +83,15 @@ TEST_F(WindowsUpdater, AGenuinePackageTakesThePlaceOfTheInstalledFiles) {
   Tree beside;
   for (const auto& [path, content] : files_under(programs()))
     if (!path.starts_with("quorix/")) beside[path.substr(0, path.find('/'))] = "";
-  ASSERT_EQ(beside.size(), 2u) << "the install root and one folder of the previous tree";
+  ASSERT_EQ(beside.size(), 3u) << "the install root, the update lock and one folder of the previous tree";
   beside.erase("quorix");
+  beside.erase(".quorix-update.lock");
   const std::string previous = beside.begin()->first;
   EXPECT_TRUE(previous.starts_with(".quorix-previous-")) << previous;
   EXPECT_EQ(read(programs() / previous / "bin" / "quorix-launcher.exe"), "launcher 1.1.6");
   updater::remove_update_leftovers(config);
-  EXPECT_EQ(files_under(programs()).size(), 4u) << "nothing left beside the install root after the next start";
+  EXPECT_EQ(files_under(programs()).size(), 5u)
+      << "nothing but the update lock beside the install root after the next start";
 }
 
 TEST_F(WindowsUpdater, ATamperedOrForeignPackageIsRefusedAndTheInstallStaysAsItWas) {
