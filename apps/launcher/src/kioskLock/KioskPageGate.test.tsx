@@ -138,10 +138,10 @@ describe('kiosk mode with an operator PIN', () => {
     expect(new Set(links)).toEqual(new Set(['/']));
   });
 
-  it('turns "Mode kiosk au démarrage" off only after the PIN', async () => {
+  it('turns "kiosk at start-up" off only after the PIN', async () => {
     const shell = kioskMachine();
     render(<StartupSection />);
-    const kioskAtStart = screen.getByRole('switch', { name: 'Mode kiosk au démarrage' });
+    const kioskAtStart = screen.getByRole('switch', { name: 'Kiosk mode at start-up' });
     await waitFor(() => expect(kioskAtStart.getAttribute('aria-checked')).toBe('true'));
     fireEvent.click(kioskAtStart);
     await waitFor(() => expect(promptOpen()).toBe(true));

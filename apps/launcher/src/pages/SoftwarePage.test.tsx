@@ -143,10 +143,10 @@ describe('Software page', () => {
         install_dnp_printer_drivers: () => Promise.reject('Dossier temporaire introuvable'),
       });
       renderPage();
-      fireEvent.click(await card('DNP Hot Folder').findByRole('button', { name: 'Installer' }));
+      fireEvent.click(await card('DNP Hot Folder').findByRole('button', { name: 'Install' }));
       await card('DNP Hot Folder').findByText('Dossier temporaire introuvable');
       expect(card('DNP Hot Folder').queryByRole('button', { name: 'Installation...' })).toBeNull();
-      expect(card('DNP Hot Folder').getByRole('button', { name: 'Installer' })).toHaveProperty('disabled', false);
+      expect(card('DNP Hot Folder').getByRole('button', { name: 'Install' })).toHaveProperty('disabled', false);
     },
     SLOW,
   );
@@ -181,7 +181,7 @@ describe('Software page', () => {
       camera_watcher_start: () => null,
     });
     renderPage();
-    const camera = within(screen.getByRole('region', { name: 'Connexion appareil photo Canon' }));
+    const camera = within(screen.getByRole('region', { name: 'Canon camera connection' }));
     await camera.findByText('/photos');
     await camera.findByText(reason);
     fireEvent.click(camera.getByRole('button', { name: 'Start' }));
