@@ -237,7 +237,7 @@ describe('launcher session', () => {
       assert.equal(await strip.getByText('~3.5h').count(), 1);
       assert.equal(await strip.getByText('LHB-4C1D').count(), 1);
       assert.equal(await strip.getByText('LHR-GONE').count(), 0, 'disconnected trackers stay off the strip');
-      await page.getByText('Calibration nécessaire :').waitFor();
+      await page.getByText('Calibration needed:').waitFor();
       await page.getByText('Nouvelle version disponible : v1.4.0').waitFor({ timeout: 10_000 });
       await shot('layout-desktop-en.png');
 

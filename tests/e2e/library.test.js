@@ -219,7 +219,7 @@ describe('library', () => {
       await button.focus();
       await page.keyboard.press('Enter');
       const menu = page.getByRole('menu', { name: 'Choose a version' });
-      const focused = () => page.evaluate(() => document.activeElement?.getAttribute('aria-labelledby') && document.getElementById(document.activeElement.getAttribute('aria-labelledby'))?.innerText);
+      const focused = () => page.evaluate(() => document.activeElement?.querySelector('.version-line')?.innerText ?? null);
       await page.waitForFunction(() => document.activeElement?.getAttribute('role') === 'menuitem');
       assert.equal(await focused(), 'v2.0.0');
       await page.keyboard.press('ArrowDown');

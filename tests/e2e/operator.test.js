@@ -449,12 +449,13 @@ describe('operator', () => {
 
       // The same prompt in French.
       await page.getByRole('link', { name: 'Settings', exact: true }).click();
+      const kioskFr = page.getByRole('switch', { name: 'Mode kiosk', exact: true });
       await page.getByLabel('Language').selectOption('fr');
-      await kiosk.click();
+      await kioskFr.click();
       await page.locator('.titlebar').waitFor({ state: 'detached' });
       await expectPath(page, '/');
       // The Library's own switch, of the same name in French.
-      await kiosk.click({ force: true });
+      await kioskFr.click({ force: true });
       const prompt = page.getByRole('alertdialog', { name: 'Code opérateur' });
       await prompt.getByText('Sortie du mode kiosk : Ctrl+Shift+K').waitFor();
       await shot('kiosk-pin-fr.png');
